@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files/FolderItem.h"
+
+// One entry of a library.
+class patch_class {
+public:
+    std::string filename;     // the package's file name in the library folder
+    bool applied = false;     // installed in the library's maps folder
+    std::string description;  // read from the package
+    std::string target;       // internal map name, read from the package header
+};
+
+// One patch library: a maps folder and the packages kept for it.
+class Library {
+public:
+    std::vector<patch_class> patches;
+    std::optional<platform::FolderItem> address;  // none when the stored path no longer resolves
+    std::optional<platform::FolderItem> my_file;
+
+    // Reads the library file `f`; false when it cannot be read as a library.
+    bool load(const platform::FolderItem& f);
+    // Rewrites my_file atomically; shows the error alert and returns false when that
+    // fails, leaving the old file as it was.
+    bool write();
+
+    // The stored maps folder path, written back unchanged while `address` is none.
+    const std::string& stored_address() const { return stored_address_; }
+
+private:
+    std::string stored_address_;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/files/FolderItem.h"
+
+// What the library store and the "Add" button show of a package: its description and
+// its internal map name.
+struct PackageSummary {
+    std::string description;
+    std::string target;
+};
+
+// Reads the description (through the offset at 72) and then the map name (from offset 4,
+// up to the first 0 byte, at most 31 bytes). None when the package cannot be opened.
+std::optional<PackageSummary> ReadPackageSummary(const platform::FolderItem& package);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files/FolderItem.h"
+#include "platform/files/MemoryBlock.h"
+
+// The patch engine: creating packages and installing them into a maps folder.
+namespace Patch {
+
+using platform::FolderItem;
+using platform::MemoryBlock;
+
+// Patch-creation state. The Create tab fills it; create_patch reads a snapshot of it.
+extern std::optional<FolderItem> map_orig_f;
+extern std::optional<FolderItem> map_target_f;
+extern std::int32_t replace_enum;  // 0 "Patch", 1 "Replace"
+extern bool bitmaps;
+extern std::optional<FolderItem> bitmap_orig_f;
+extern std::optional<FolderItem> bitmap_target_f;
+extern bool sounds;
+extern std::optional<FolderItem> sounds_orig_f;
+extern std::optional<FolderItem> sounds_target_f;
+extern bool ui;
+extern std::optional<FolderItem> ui_orig_f;
+extern std::optional<FolderItem> ui_target_f;
+extern bool description;
+extern std::string description_text;
+
+// The copy of the patch-creation state that one creation works from.
+struct CreationSnapshot {
+    std::optional<FolderItem> map_orig_f, map_target_f;
+    std::int32_t replace_enum = 0;
+    bool bitmaps = false;
+    std::optional<FolderItem> bitmap_orig_f, bitmap_target_f;
+    bool sounds = false;
+    std::optional<FolderItem> sounds_orig_f, sounds_target_f;
+    bool ui = false;
+    std::optional<FolderItem> ui_orig_f, ui_target_f;
+    bool description = false;
+    std::string description_text;
+};
+CreationSnapshot take_snapshot();
+// Releases the file references and the description text, as at exit.
+void release_creation_state();
+
+// Writes the package `f` from the patch-creation state; reports through dialogs.
+void create_patch(const FolderItem& f);
+
+// The section builders, reading their files from `snapshot`. Each returns none after
+// showing the error alert when an input cannot be opened.
+// kind: 1 the map, 2 bitmaps.map, 3 sounds.map, 4 ui.map.
+std::optional<MemoryBlock> create_uni_patch_quick(const CreationSnapshot& snapshot, std::int32_t kind);
+std::optional<MemoryBlock> create_map_patch_quick(const CreationSnapshot& snapshot);
+std::optional<MemoryBlock> create_map_replace(const CreationSnapshot& snapshot);
+
+// Installs the package into `mapsFolder`; true when the main section was processed.
+bool apply(const FolderItem& patchFile, const FolderItem& mapsFolder);
+// Uninstalls it; true when the main section was undone.
+bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder, bool showDone);
+// The file offsets of one auxiliary section's records. kind: 1 bitmaps, 2 sounds, 3 ui.
+std::vector<std::int32_t> return_offsets(const FolderItem& patchFile, std::int32_t kind);
+
+// The program's one error alert: icon 1, message "Error", `msg`, one button "Ok".
+void errorbox(const std::string& msg);
+
+}  // namespace Patch

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/files/FolderItem.h"
+#include "platform/files/MemoryBlock.h"
+
+namespace platform {
+
+// A buffered byte stream on a file or over a MemoryBlock.
+//
+// - Integers are big-endian until LittleEndian is set.
+// - The 64-bit position may be set past the end. Reads past the end yield 0 (or fewer
+//   bytes for raw reads) and do not fail. A write past the end extends the file or block;
+//   the gap reads as zero bytes.
+// - Bulk reads and writes cost one system call per buffer, never one per word.
+class BinaryStream {
+public:
+    // Opens an existing file; nullptr when it cannot be opened (missing, no permission).
+    static std::unique_ptr<BinaryStream> Open(const FolderItem& file, bool writeable);
+    // Creates the file, replacing any content; nullptr when it cannot be created.
+    static std::unique_ptr<BinaryStream> Create(const FolderItem& file);
+    // A stream over `block`, which it grows as it writes. The block must outlive it.
+    explicit BinaryStream(MemoryBlock& block);
+
+    ~BinaryStream();
+    BinaryStream(const BinaryStream&) = delete;
+    BinaryStream& operator=(const BinaryStream&) = delete;
+
+    bool LittleEndian = false;
+
+    std::int64_t Position() const;
+    void SetPosition(std::int64_t position);
+    std::int64_t Length() const;
+    bool EOF() const;
+
+    std::int8_t ReadInt8();
+    std::uint8_t ReadUInt8();
+    std::int32_t ReadInt32();
+    // Reads up to `count` bytes; fewer at the end of the stream.
+    std::string Read(std::size_t count);
+    // Reads up to `count` bytes into `destination`; returns how many were read.
+    std::size_t ReadInto(void* destination, std::size_t count);
+
+    void WriteInt8(std::int8_t value);
+    void WriteUInt8(std::uint8_t value);
+    void WriteInt32(std::int32_t value);
+    void Write(std::string_view bytes);
+
+    // True once any write or flush has failed.
+    bool WriteError() const;
+    // Flushes and closes; returns false when anything written was lost. Idempotent.
+    bool Close();
+
+    class Backend;
+
+private:
+    explicit BinaryStream(std::unique_ptr<Backend> backend);
+    std::unique_ptr<Backend> backend_;
+};
+
+}  // namespace platform

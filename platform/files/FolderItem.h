@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// A reference to a file or folder by its absolute path. The file need not exist.
+// "No file" is never a FolderItem: APIs that may refer to nothing use
+// std::optional<FolderItem>, so a none reference is always explicit.
+class FolderItem {
+public:
+    explicit FolderItem(std::filesystem::path path);
+
+    // The item at an absolute path, or none when the text is not an absolute path or
+    // nothing exists there (a path that "no longer resolves").
+    static std::optional<FolderItem> FromAbsolutePath(const std::string& path);
+
+    FolderItem Child(const std::string& name) const;
+    std::optional<FolderItem> Parent() const;
+
+    std::string Name() const;
+    // The platform's absolute path text; FromAbsolutePath turns it back into this item.
+    std::string AbsolutePath() const;
+    const std::filesystem::path& Path() const { return path_; }
+
+    bool Exists() const;
+    bool IsFolder() const;
+    // Length in bytes of a file; 0 for a folder or a missing file.
+    std::int64_t Length() const;
+
+    // Deletes the file (or empty folder). Returns false when it could not.
+    bool Delete() const;
+    // Copies this file into `folder` under the same name, replacing a file of that name.
+    // Returns false when the copy failed; a failed copy leaves no partial file behind.
+    bool CopyFileTo(const FolderItem& folder) const;
+
+    bool operator==(const FolderItem& other) const = default;
+
+private:
+    std::filesystem::path path_;
+};
+
+// The folder that holds the application (where the executable lies).
+FolderItem ApplicationFolder();
+// Points ApplicationFolder() at another folder, for tests; none restores the default.
+void SetApplicationFolder(std::optional<FolderItem> folder);
+
+}  // namespace platform
