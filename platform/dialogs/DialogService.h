@@ -30,7 +30,9 @@ public:
                                                    const std::string& actionCaption) = 0;
 };
 
-// The installed service. Without one installed, dialogs answer as if cancelled.
+// The installed service. Without one installed, dialogs answer as if cancelled: an
+// alert with a visible cancel button answers Cancel, one without answers Action (its
+// only way to close), a message box just returns and file dialogs return none.
 DialogService& Dialogs();
 // Installs `service` (not owned; nullptr uninstalls) and returns the previous one.
 DialogService* InstallDialogService(DialogService* service);

@@ -19,12 +19,12 @@ public:
     enum class Kind { Alert, Message, OpenFile, SaveFile, SelectFolder };
 
     struct Shown {
-        Kind kind;
-        MessageDialog alert;      // Kind::Alert
-        std::string text;         // Kind::Message: the text; file dialogs: the filter or title
-        std::string defaultName;  // Kind::SaveFile
-        std::string prompt;       // Kind::SelectFolder
-        std::string actionCaption;  // Kind::SelectFolder
+        Kind kind{};
+        MessageDialog alert{};      // Kind::Alert
+        std::string text{};         // Kind::Message: the text; file dialogs: the filter or title
+        std::string defaultName{};  // Kind::SaveFile
+        std::string prompt{};       // Kind::SelectFolder
+        std::string actionCaption{};  // Kind::SelectFolder
         DialogChoice answer = DialogChoice::Action;  // Kind::Alert
     };
 

@@ -14,9 +14,12 @@ namespace platform {
 // A buffered byte stream on a file or over a MemoryBlock.
 //
 // - Integers are big-endian until LittleEndian is set.
-// - The 64-bit position may be set past the end. Reads past the end yield 0 (or fewer
-//   bytes for raw reads) and do not fail. A write past the end extends the file or block;
-//   the gap reads as zero bytes.
+// - The 64-bit position may be set past the end (a negative one is taken as 0). Reads
+//   past the end yield 0 (or fewer bytes for raw reads) and do not fail. A write past the
+//   end extends the file or block; the gap reads as zero bytes.
+// - An integer read always advances the position by its width, also at or past the end;
+//   a word cut short by the end is read from the bytes present, the missing ones as 0.
+//   Raw reads advance by the bytes actually read.
 // - Bulk reads and writes cost one system call per buffer, never one per word.
 class BinaryStream {
 public:
@@ -36,7 +39,8 @@ public:
     std::int64_t Position() const;
     void SetPosition(std::int64_t position);
     std::int64_t Length() const;
-    bool EOF() const;
+    // The framework's EOF; that name is taken by the C library's macro.
+    bool Eof() const;
 
     std::int8_t ReadInt8();
     std::uint8_t ReadUInt8();
@@ -61,6 +65,7 @@ public:
 private:
     explicit BinaryStream(std::unique_ptr<Backend> backend);
     std::unique_ptr<Backend> backend_;
+    std::int64_t position_ = 0;
 };
 
 }  // namespace platform

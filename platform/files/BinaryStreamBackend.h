@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/files/BinaryStream.h"
+
+namespace platform {
+
+// Where a BinaryStream's bytes live. The stream keeps the position and the byte order;
+// a backend reads and writes at given offsets.
+class BinaryStream::Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual std::int64_t Length() const = 0;
+    // Copies up to `count` bytes at `position`; returns how many (0 at or past the end).
+    virtual std::size_t ReadAt(std::int64_t position, void* destination, std::size_t count) = 0;
+    // Writes at `position`; a gap between the end and `position` becomes zero bytes.
+    virtual void WriteAt(std::int64_t position, const void* source, std::size_t count) = 0;
+    virtual bool WriteError() const = 0;
+    // Flushes and releases what the backend holds; false when anything written was lost.
+    virtual bool Close() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,148 @@
+#include "platform/files/FileBackend.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files/PosixIo.h"
+
+namespace platform {
+
+std::unique_ptr<FileBackend> FileBackend::Open(const std::filesystem::path& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    bool writeable = (flags & O_ACCMODE) != O_RDONLY;
+    return std::unique_ptr<FileBackend>(new FileBackend(fd, info.st_size, writeable));
+}
+
+FileBackend::FileBackend(int fd, std::int64_t length, bool writeable)
+    : fd_(fd), writeable_(writeable), length_(length) {}
+
+FileBackend::~FileBackend() { Close(); }
+
+bool FileBackend::Close() {
+    if (fd_ >= 0) {
+        Flush();
+        if (::close(fd_) != 0) {
+            failed_ = true;
+        }
+        fd_ = -1;
+        windowLoaded_ = false;
+    }
+    return !failed_;
+}
+
+std::size_t FileBackend::ReadAt(std::int64_t position, void* destination, std::size_t count) {
+    if (fd_ < 0 || position >= length_) {
+        return 0;
+    }
+    count = static_cast<std::size_t>(std::min<std::int64_t>(count, length_ - position));
+    bool error = false;
+    if (count >= kWindowSize) {
+        Flush();
+        return ReadFully(fd_, destination, count, position, error);
+    }
+    auto* bytes = static_cast<std::uint8_t*>(destination);
+    std::size_t done = 0;
+    while (done < count) {
+        if (!WindowHolds(position + done)) {
+            LoadWindow(position + done);
+            if (!WindowHolds(position + done)) {
+                break;
+            }
+        }
+        std::size_t offset = static_cast<std::size_t>(position + done - windowStart_);
+        std::size_t chunk = std::min(count - done, windowLength_ - offset);
+        std::memcpy(bytes + done, window_.data() + offset, chunk);
+        done += chunk;
+    }
+    return done;
+}
+
+void FileBackend::WriteAt(std::int64_t position, const void* source, std::size_t count) {
+    if (fd_ < 0 || !writeable_) {
+        failed_ = true;
+        return;
+    }
+    if (count == 0) {
+        return;
+    }
+    if (count >= kWindowSize) {
+        Flush();
+        windowLoaded_ = false;
+        if (!WriteFully(fd_, source, count, position)) {
+            failed_ = true;
+        }
+    } else {
+        WriteIntoWindow(position, static_cast<const std::uint8_t*>(source), count);
+    }
+    length_ = std::max<std::int64_t>(length_, position + static_cast<std::int64_t>(count));
+}
+
+void FileBackend::WriteIntoWindow(std::int64_t position, const std::uint8_t* source,
+                                  std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        std::int64_t at = position + static_cast<std::int64_t>(done);
+        if (!windowLoaded_ || at < windowStart_ ||
+            at >= windowStart_ + static_cast<std::int64_t>(kWindowSize)) {
+            LoadWindow(at);
+            if (!windowLoaded_) {
+                failed_ = true;
+                return;
+            }
+        }
+        std::size_t offset = static_cast<std::size_t>(at - windowStart_);
+        std::size_t chunk = std::min(count - done, kWindowSize - offset);
+        std::size_t begin = std::min(offset, windowLength_);
+        // A window with a gap before `offset` reaches the end of the file, so the gap
+        // lies beyond the end and becomes zero bytes.
+        std::memset(window_.data() + begin, 0, offset - begin);
+        std::memcpy(window_.data() + offset, source + done, chunk);
+        bool wasClean = dirtyBegin_ == dirtyEnd_;
+        dirtyBegin_ = wasClean ? begin : std::min(dirtyBegin_, begin);
+        dirtyEnd_ = std::max(dirtyEnd_, offset + chunk);
+        windowLength_ = std::max(windowLength_, offset + chunk);
+        done += chunk;
+    }
+}
+
+bool FileBackend::WindowHolds(std::int64_t position) const {
+    return windowLoaded_ && position >= windowStart_ &&
+           position < windowStart_ + static_cast<std::int64_t>(windowLength_);
+}
+
+void FileBackend::LoadWindow(std::int64_t position) {
+    Flush();
+    window_.resize(kWindowSize);
+    windowStart_ = position - position % static_cast<std::int64_t>(kWindowSize);
+    bool error = false;
+    windowLength_ = ReadFully(fd_, window_.data(), kWindowSize, windowStart_, error);
+    // After a failed read the window must not pass for the end of the file.
+    windowLoaded_ = !error;
+    if (error) {
+        windowLength_ = 0;
+    }
+}
+
+void FileBackend::Flush() {
+    if (dirtyBegin_ == dirtyEnd_) {
+        return;
+    }
+    if (!WriteFully(fd_, window_.data() + dirtyBegin_, dirtyEnd_ - dirtyBegin_,
+                    windowStart_ + static_cast<std::int64_t>(dirtyBegin_))) {
+        failed_ = true;
+    }
+    dirtyBegin_ = dirtyEnd_ = 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/files/BinaryStreamBackend.h"
+
+namespace platform {
+
+// A regular file reached through a POSIX descriptor, with one buffered window. Small
+// reads and writes go through the window, so walking a file word by word costs one
+// system call per window; reads and writes of a window's size or more go straight
+// between the caller's bytes and the file.
+class FileBackend : public BinaryStream::Backend {
+public:
+    // nullptr when the path cannot be opened with `flags` or is not a regular file.
+    static std::unique_ptr<FileBackend> Open(const std::filesystem::path& path, int flags);
+    ~FileBackend() override;
+
+    std::int64_t Length() const override { return length_; }
+    std::size_t ReadAt(std::int64_t position, void* destination, std::size_t count) override;
+    void WriteAt(std::int64_t position, const void* source, std::size_t count) override;
+    bool WriteError() const override { return failed_; }
+    bool Close() override;
+
+private:
+    static constexpr std::size_t kWindowSize = 64 * 1024;
+
+    FileBackend(int fd, std::int64_t length, bool writeable);
+
+    bool WindowHolds(std::int64_t position) const;
+    void LoadWindow(std::int64_t position);
+    void Flush();
+    void WriteIntoWindow(std::int64_t position, const std::uint8_t* source, std::size_t count);
+
+    int fd_;
+    bool writeable_;
+    bool failed_ = false;
+    std::int64_t length_;
+
+    // The window caches the file from windowStart_; windowLength_ bytes of it are valid.
+    // When fewer than kWindowSize are valid the window reaches the end of the file.
+    std::vector<std::uint8_t> window_;
+    bool windowLoaded_ = false;
+    std::int64_t windowStart_ = 0;
+    std::size_t windowLength_ = 0;
+    std::size_t dirtyBegin_ = 0;
+    std::size_t dirtyEnd_ = 0;
+};
+
+}  // namespace platform

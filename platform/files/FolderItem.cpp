@@ -1,0 +1,163 @@
+#include "platform/files/FolderItem.h"
+
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
+
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
+
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PosixIo.h"
+
+namespace platform {
+
+namespace {
+
+// "/a/./b/" and "/a/b" are the same item, so they must compare equal.
+std::filesystem::path Normalized(const std::filesystem::path& path) {
+    std::filesystem::path normal = path.lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path()) {
+        normal = normal.parent_path();
+    }
+    return normal;
+}
+
+bool CopyContent(int source, AtomicFile& copy) {
+    constexpr std::size_t kChunk = 1 << 20;
+    std::vector<char> buffer(kChunk);
+    for (std::int64_t offset = 0;;) {
+        bool error = false;
+        std::size_t got = ReadFully(source, buffer.data(), kChunk, offset, error);
+        if (error) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        copy.Write(buffer.data(), got);
+        offset += static_cast<std::int64_t>(got);
+    }
+}
+
+}  // namespace
+
+FolderItem::FolderItem(std::filesystem::path path) : path_(Normalized(path)) {}
+
+std::optional<FolderItem> FolderItem::FromAbsolutePath(const std::string& path) {
+    std::filesystem::path candidate(path);
+    if (path.empty() || !candidate.is_absolute()) {
+        return std::nullopt;
+    }
+    FolderItem item(candidate);
+    if (!item.Exists()) {
+        return std::nullopt;
+    }
+    return item;
+}
+
+FolderItem FolderItem::Child(const std::string& name) const {
+    // A name that starts with a separator still names something inside this folder.
+    return FolderItem(path_ / std::filesystem::path(name).relative_path());
+}
+
+std::optional<FolderItem> FolderItem::Parent() const {
+    if (!path_.has_relative_path()) {
+        return std::nullopt;
+    }
+    return FolderItem(path_.parent_path());
+}
+
+std::string FolderItem::Name() const { return path_.filename().string(); }
+
+std::string FolderItem::AbsolutePath() const { return path_.string(); }
+
+bool FolderItem::Exists() const {
+    std::error_code error;
+    return std::filesystem::exists(path_, error);
+}
+
+bool FolderItem::IsFolder() const {
+    std::error_code error;
+    return std::filesystem::is_directory(path_, error);
+}
+
+std::int64_t FolderItem::Length() const {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path_, error)) {
+        return 0;
+    }
+    auto size = std::filesystem::file_size(path_, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+bool FolderItem::Delete() const {
+    std::error_code error;
+    return std::filesystem::remove(path_, error) && !error;
+}
+
+bool FolderItem::CopyFileTo(const FolderItem& folder) const {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path_, error)) {
+        return false;
+    }
+    int source = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) {
+        return false;
+    }
+    auto copy = AtomicFile::Create(folder.Child(Name()).Path());
+    bool copied = copy && CopyContent(source, *copy);
+    ::close(source);
+    return copied && copy->Commit();
+}
+
+namespace {
+
+std::mutex applicationFolderMutex;
+std::optional<FolderItem> applicationFolderOverride;
+
+std::filesystem::path ExecutablePath() {
+#ifdef __APPLE__
+    std::uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::string path(size, '\0');
+    if (_NSGetExecutablePath(path.data(), &size) != 0) {
+        return {};
+    }
+    std::error_code error;
+    auto resolved = std::filesystem::canonical(path.c_str(), error);
+    return error ? std::filesystem::path(path.c_str()) : resolved;
+#else
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : path;
+#endif
+}
+
+}  // namespace
+
+FolderItem ApplicationFolder() {
+    {
+        std::lock_guard lock(applicationFolderMutex);
+        if (applicationFolderOverride) {
+            return *applicationFolderOverride;
+        }
+    }
+    static const FolderItem folder = [] {
+        std::filesystem::path executable = ExecutablePath();
+        if (executable.empty()) {
+            return FolderItem(std::filesystem::current_path());
+        }
+        return FolderItem(executable.parent_path());
+    }();
+    return folder;
+}
+
+void SetApplicationFolder(std::optional<FolderItem> folder) {
+    std::lock_guard lock(applicationFolderMutex);
+    applicationFolderOverride = std::move(folder);
+}
+
+}  // namespace platform
