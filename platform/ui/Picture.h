@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include <QImage>
+
+#include "platform/ui/Graphics.h"
+
+namespace platform {
+
+// An off-screen picture, shared by reference like the framework's pictures. Its mask
+// (a picture of the same size) decides what of it is drawn: white pixels transparent,
+// black opaque, greys in between.
+class Picture {
+public:
+    Picture(int width, int height);
+    explicit Picture(QImage image);
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    // A new picture, or nullptr when the size is not positive or memory is short.
+    static std::shared_ptr<Picture> New(int width, int height, int depth = 32);
+    // The picture with `number` in the application's resources (":/pictures/<n>.png"),
+    // or nullptr when there is none.
+    static std::shared_ptr<Picture> FromResource(int number);
+
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+
+    // Draws on the picture.
+    platform::Graphics& Graphics() { return graphics_; }
+
+    // The mask, created all black (fully opaque) on first use.
+    std::shared_ptr<Picture> Mask();
+    void SetMask(std::shared_ptr<Picture> mask) { mask_ = std::move(mask); }
+    bool HasMask() const { return mask_ != nullptr; }
+
+    // 1: white pixels are transparent; 0: none is.
+    int Transparent() const { return transparent_; }
+    void SetTransparent(int transparent) { transparent_ = transparent; }
+
+    QImage& image() { return image_; }
+    // The picture as it is drawn: mask and transparency applied.
+    QImage Composed() const;
+
+private:
+    QImage image_;
+    platform::Graphics graphics_;
+    std::shared_ptr<Picture> mask_;
+    int transparent_ = 0;
+};
+
+}  // namespace platform
