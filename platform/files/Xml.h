@@ -8,7 +8,7 @@
 
 namespace pugi {
 class xml_document;
-class xml_node;
+struct xml_node_struct;
 }  // namespace pugi
 
 namespace platform {
@@ -27,13 +27,15 @@ public:
     std::string GetAttribute(const std::string& name) const;
     bool HasAttribute(const std::string& name) const;
     void SetAttribute(const std::string& name, const std::string& value);
-    // Appends `child`, an element created by this node's document.
+    // Appends `child`, an element created by this node's document, and returns it. The
+    // handle stays the same node: attributes set through it after appending show in the
+    // document.
     XmlNode AppendChild(const XmlNode& child);
 
 private:
     friend class XmlDocument;
-    explicit XmlNode(void* node) : node_(node) {}
-    void* node_;  // a pugi::xml_node_struct
+    explicit XmlNode(pugi::xml_node_struct* node) : node_(node) {}
+    pugi::xml_node_struct* node_;
 };
 
 class XmlDocument {
@@ -52,13 +54,19 @@ public:
     // The root element; check HasRoot() first on a document that may be empty.
     bool HasRoot() const;
     XmlNode DocumentElement() const;
+    // A new element of this document, placed nowhere until it is appended.
     XmlNode CreateElement(const std::string& name);
     XmlNode AppendChild(const XmlNode& child);
 
 private:
+    explicit XmlDocument(std::unique_ptr<pugi::xml_document> document);
+    bool IsHolder(pugi::xml_node_struct* node) const { return node == holder_; }
+
     std::unique_ptr<pugi::xml_document> document_;
-    // Elements created but not yet appended live here until AppendChild moves them.
-    std::unique_ptr<pugi::xml_document> scratch_;
+    // pugixml keeps every node inside its document's tree, so created elements wait in
+    // this hidden element until appended (a move keeps their identity). Saving and
+    // DocumentElement skip it.
+    pugi::xml_node_struct* holder_ = nullptr;
 };
 
 }  // namespace platform

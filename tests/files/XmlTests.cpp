@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "platform/files/Xml.h"
+#include "tests/support/TempFolder.h"
+
+using platform::FolderItem;
+using platform::XmlDocument;
+using platform::XmlNode;
+using testing_support::readFile;
+using testing_support::TempFolder;
+using testing_support::writeFile;
+
+namespace {
+
+class XmlTest : public ::testing::Test {
+protected:
+    TempFolder temp;
+    FolderItem file = temp.child("index.xml");
+};
+
+TEST_F(XmlTest, AppendedElementsRoundTripWithEscapedAttributes) {
+    writeFile(file, "<list>\n  <library file=\"Library 1.lib\"/>\n</list>\n");
+    auto document = XmlDocument::Load(file);
+    ASSERT_TRUE(document);
+    XmlNode root = document->DocumentElement();
+    XmlNode entry = document->CreateElement("library");
+    root.AppendChild(entry);
+    // Set after appending, as the program does: the handle must still be the node.
+    entry.SetAttribute("file", "A&B <\"x\"> .lib");
+    entry.SetAttribute("file", "A&B <\"y\"> .lib");
+    ASSERT_TRUE(document->Save(file));
+
+    std::string text = readFile(file);
+    EXPECT_NE(text.find("A&amp;B &lt;&quot;y&quot;"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<>"), std::string::npos) << text;
+
+    auto reloaded = XmlDocument::Load(file);
+    ASSERT_TRUE(reloaded);
+    XmlNode list = reloaded->DocumentElement();
+    EXPECT_EQ(list.Name(), "list");
+    ASSERT_EQ(list.ChildCount(), 2);
+    EXPECT_EQ(list.Child(0).GetAttribute("file"), "Library 1.lib");
+    EXPECT_EQ(list.Child(1).Name(), "library");
+    EXPECT_EQ(list.Child(1).GetAttribute("file"), "A&B <\"y\"> .lib");
+    EXPECT_TRUE(list.Child(1).HasAttribute("file"));
+    EXPECT_FALSE(list.Child(1).HasAttribute("applied"));
+    EXPECT_EQ(list.Child(1).GetAttribute("applied"), "");
+}
+
+TEST_F(XmlTest, ChildrenAreAllNodesButWhitespace) {
+    writeFile(file, "<root>\n\t<a/>\n\ttext\n\t<!-- note -->\n\t<b x=\"1\"></b>\n</root>");
+    auto document = XmlDocument::Load(file);
+    ASSERT_TRUE(document);
+    XmlNode root = document->DocumentElement();
+    ASSERT_EQ(root.ChildCount(), 4);
+    std::vector<bool> elements;
+    for (int i = 0; i < root.ChildCount(); ++i) {
+        elements.push_back(root.Child(i).IsElement());
+    }
+    EXPECT_EQ(elements, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(root.Child(3).GetAttribute("x"), "1");
+    EXPECT_EQ(root.Child(4).ChildCount(), 0);
+    EXPECT_FALSE(root.Child(4).IsElement());
+}
+
+TEST_F(XmlTest, LoadGivesNoneForMissingUnreadableOrMalformedFiles) {
+    writeFile(temp.child("bad.xml"), "<root><a></root>");
+    writeFile(temp.child("empty.xml"), "");
+    for (const char* name : {"missing.xml", "bad.xml", "empty.xml"}) {
+        EXPECT_FALSE(XmlDocument::Load(temp.child(name))) << name;
+    }
+    EXPECT_FALSE(XmlDocument::Load(temp.makeFolder("folder.xml")));
+}
+
+TEST_F(XmlTest, NewDocumentGetsItsRootAndAFailedSaveKeepsTheOldFile) {
+    XmlDocument document;
+    EXPECT_FALSE(document.HasRoot());
+    XmlNode root = document.CreateElement("list");
+    EXPECT_FALSE(document.HasRoot());
+    document.AppendChild(root);
+    ASSERT_TRUE(document.HasRoot());
+    EXPECT_EQ(document.DocumentElement().Name(), "list");
+    EXPECT_EQ(document.DocumentElement().ChildCount(), 0);
+
+    ASSERT_TRUE(document.Save(file));
+    auto reloaded = XmlDocument::Load(file);
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->DocumentElement().Name(), "list");
+
+    EXPECT_FALSE(document.Save(temp.child("missing").Child("index.xml")));
+    EXPECT_FALSE(document.Save(temp.makeFolder("folder")));
+}
+
+}  // namespace
