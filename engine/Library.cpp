@@ -1,0 +1,141 @@
+#include "engine/Library.h"
+
+#include <cctype>
+#include <string_view>
+
+#include "engine/PackageSummary.h"
+#include "engine/Patch.h"
+#include "platform/files/TextOutputStream.h"
+#include "platform/files/Xml.h"
+
+namespace {
+
+using platform::FolderItem;
+using platform::XmlNode;
+
+std::vector<XmlNode> ChildElements(const XmlNode& parent) {
+    std::vector<XmlNode> elements;
+    for (int i = 0; i < parent.ChildCount(); ++i) {
+        XmlNode child = parent.Child(i);
+        if (child.IsElement()) {
+            elements.push_back(child);
+        }
+    }
+    return elements;
+}
+
+bool IsTrueInAnyCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text == "TRUE";
+}
+
+// A name that stays inside the library folder: no separator and no step out of it.
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
+}
+
+// The entry that `element` lists, or none when its package cannot be read.
+std::optional<patch_class> LoadEntry(const XmlNode& element, const FolderItem& libraryFolder) {
+    patch_class entry;
+    entry.filename = element.GetAttribute("file");
+    if (!IsPlainFileName(entry.filename)) {
+        return std::nullopt;
+    }
+    const FolderItem package = libraryFolder.Child(entry.filename);
+    if (!package.Exists()) {
+        return std::nullopt;
+    }
+    const std::optional<PackageSummary> summary = ReadPackageSummary(package);
+    if (!summary) {
+        return std::nullopt;
+    }
+    entry.applied = IsTrueInAnyCase(element.GetAttribute("applied"));
+    entry.description = summary->description;
+    entry.target = summary->target;
+    return entry;
+}
+
+// Tabs and line breaks go as character references: an XML reader would turn them into
+// spaces otherwise, and the path or name would not read back unchanged.
+std::string EscapeAttribute(std::string_view value) {
+    std::string escaped;
+    escaped.reserve(value.size());
+    for (char c : value) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            case '\t': escaped += "&#9;"; break;
+            case '\n': escaped += "&#10;"; break;
+            case '\r': escaped += "&#13;"; break;
+            default: escaped += c; break;
+        }
+    }
+    return escaped;
+}
+
+std::string TargetLine(const std::string& path) {
+    return "<target address=\"" + EscapeAttribute(path) + "\" />";
+}
+
+std::string PatchLine(const patch_class& entry) {
+    return "<patch file=\"" + EscapeAttribute(entry.filename) + "\" applied=\"" +
+           (entry.applied ? "true" : "false") + "\" />";
+}
+
+bool ReportWriteFailure(const std::string& what) {
+    Patch::errorbox(what);
+    return false;
+}
+
+}  // namespace
+
+bool Library::load(const FolderItem& f) {
+    my_file = f;
+    const std::optional<FolderItem> libraryFolder = f.Parent();
+    const std::optional<platform::XmlDocument> document = platform::XmlDocument::Load(f);
+    if (!libraryFolder || !document || !document->HasRoot()) {
+        return false;
+    }
+    const std::vector<XmlNode> children = ChildElements(document->DocumentElement());
+    if (children.empty()) {
+        return false;
+    }
+
+    stored_address_ = children.front().GetAttribute("address");
+    address = FolderItem::FromAbsolutePath(stored_address_);
+    patches.clear();
+    for (auto child = children.begin() + 1; child != children.end(); ++child) {
+        if (std::optional<patch_class> entry = LoadEntry(*child, *libraryFolder)) {
+            patches.push_back(std::move(*entry));
+        }
+    }
+    return true;
+}
+
+bool Library::write() {
+    if (!my_file) {
+        return ReportWriteFailure("Could not write the library: it has no library file");
+    }
+    const std::string filePath = my_file->AbsolutePath();
+    const std::unique_ptr<platform::TextOutputStream> out =
+        platform::TextOutputStream::Create(*my_file);
+    if (!out) {
+        return ReportWriteFailure("Could not create the library file: " + filePath +
+                                  " (its folder is missing or cannot be written)");
+    }
+    out->WriteLine("<library>");
+    out->WriteLine(TargetLine(address ? address->AbsolutePath() : stored_address_));
+    for (const patch_class& entry : patches) {
+        out->WriteLine(PatchLine(entry));
+    }
+    out->WriteLine("</library>");
+    if (!out->Close()) {
+        return ReportWriteFailure("Could not write the library file: " + filePath);
+    }
+    return true;
+}

@@ -1,0 +1,56 @@
+#include "engine/PackageSummary.h"
+
+#include <cstddef>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "platform/files/BinaryStream.h"
+
+namespace {
+
+using platform::BinaryStream;
+
+constexpr std::int64_t kDescriptionOffsetField = 72;
+constexpr std::int64_t kMapNameStart = 4;
+// The name field is 32 bytes; its last byte (offset 35) never belongs to the name.
+constexpr std::size_t kMapNameMaxLength = 31;
+constexpr std::size_t kBlockSize = 4096;
+
+// The bytes from `start` up to, not including, the first 0 byte, the end of the
+// stream or `maxLength` bytes, whichever comes first. Read in blocks.
+std::string ReadUpToZero(BinaryStream& stream, std::int64_t start, std::size_t maxLength) {
+    std::string text;
+    if (start < 0) {
+        return text;
+    }
+    stream.SetPosition(start);
+    while (text.size() < maxLength) {
+        const std::string block = stream.Read(std::min(kBlockSize, maxLength - text.size()));
+        const std::size_t zero = block.find('\0');
+        text.append(block, 0, zero);
+        if (zero != std::string::npos || block.empty()) {
+            break;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<PackageSummary> ReadPackageSummary(const platform::FolderItem& package) {
+    auto stream = BinaryStream::Open(package, false);
+    if (!stream) {
+        return std::nullopt;
+    }
+    stream->LittleEndian = true;
+    stream->SetPosition(kDescriptionOffsetField);
+    const std::int32_t descriptionOffset = stream->ReadInt32();
+
+    PackageSummary summary;
+    summary.description =
+        ReadUpToZero(*stream, descriptionOffset, std::numeric_limits<std::size_t>::max());
+    summary.target = ReadUpToZero(*stream, kMapNameStart, kMapNameMaxLength);
+    stream->Close();
+    return summary;
+}
