@@ -42,6 +42,11 @@ bool FileBackend::Close() {
 }
 
 std::size_t FileBackend::ReadAt(std::int64_t position, void* destination, std::size_t count) {
+    if (WindowHolds(position) &&
+        position + static_cast<std::int64_t>(count) <= windowStart_ + static_cast<std::int64_t>(windowLength_)) {
+        std::memcpy(destination, window_.data() + (position - windowStart_), count);
+        return count;
+    }
     if (fd_ < 0 || position >= length_) {
         return 0;
     }

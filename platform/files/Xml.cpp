@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/BinaryStream.h"
 
 namespace platform {
 
@@ -74,9 +75,17 @@ XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
 XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
 
 std::optional<XmlDocument> XmlDocument::Load(const FolderItem& file) {
+    // Read through a stream, which opens regular files only: pugixml would take the
+    // size of a folder for the length of its text.
+    auto stream = BinaryStream::Open(file, false);
+    if (!stream) {
+        return std::nullopt;
+    }
+    std::string text = stream->Read(static_cast<std::size_t>(stream->Length()));
     auto document = std::make_unique<pugi::xml_document>();
     // Comments are kept as children, so that saving a loaded document keeps them.
-    if (!document->load_file(file.Path().c_str(), pugi::parse_default | pugi::parse_comments)) {
+    if (!document->load_buffer(text.data(), text.size(),
+                               pugi::parse_default | pugi::parse_comments)) {
         return std::nullopt;
     }
     return XmlDocument(std::move(document));
