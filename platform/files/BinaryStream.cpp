@@ -67,7 +67,9 @@ BinaryStream::~BinaryStream() { Close(); }
 
 std::int64_t BinaryStream::Position() const { return position_; }
 
-void BinaryStream::SetPosition(std::int64_t position) { position_ = std::max<std::int64_t>(position, 0); }
+void BinaryStream::SetPosition(std::int64_t position) {
+    position_ = std::max<std::int64_t>(position, 0);
+}
 
 std::int64_t BinaryStream::Length() const { return backend_->Length(); }
 

@@ -42,8 +42,8 @@ bool FileBackend::Close() {
 }
 
 std::size_t FileBackend::ReadAt(std::int64_t position, void* destination, std::size_t count) {
-    if (WindowHolds(position) &&
-        position + static_cast<std::int64_t>(count) <= windowStart_ + static_cast<std::int64_t>(windowLength_)) {
+    std::int64_t windowEnd = windowStart_ + static_cast<std::int64_t>(windowLength_);
+    if (WindowHolds(position) && position + static_cast<std::int64_t>(count) <= windowEnd) {
         std::memcpy(destination, window_.data() + (position - windowStart_), count);
         return count;
     }

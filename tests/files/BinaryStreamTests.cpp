@@ -186,7 +186,8 @@ TEST_F(BinaryStreamTest, MixedAccessMatchesASimpleModel) {
             }
             model.replace(position, count, bytes);
         } else {
-            std::string expected = position < std::int64_t(model.size()) ? model.substr(position, count) : "";
+            bool inside = position < std::int64_t(model.size());
+            std::string expected = inside ? model.substr(position, count) : "";
             ASSERT_EQ(onFile->Read(count), expected) << "step " << step;
             ASSERT_EQ(onBlock.Read(count), expected) << "step " << step;
         }
