@@ -259,8 +259,9 @@ TEST_F(LibraryFile, WriteIntoMissingFolderShowsTheAlertAndCreatesNothing) {
     EXPECT_FALSE(library.write());
 
     EXPECT_FALSE(temp.child("no such folder").Exists());
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    const platform::MessageDialog& alert = dialogs.shown()[0].alert;
+    const std::vector<platform::ScriptedDialogService::Shown> shown = dialogs.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    const platform::MessageDialog& alert = shown[0].alert;
     EXPECT_EQ(alert.Message, "Error");
     EXPECT_NE(alert.Explanation.find(library.my_file->AbsolutePath()), std::string::npos);
     ASSERT_EQ(library.patches.size(), 1u);
