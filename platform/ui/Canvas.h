@@ -7,6 +7,7 @@
 #include "platform/ui/Graphics.h"
 
 class QImage;
+class QWidget;
 
 namespace platform {
 
@@ -38,6 +39,8 @@ public:
     platform::Graphics& Graphics() { return graphics_; }
 
     void Refresh(bool eraseBackground = true) override;
+    // Repaints every canvas whose widget lies within `root`.
+    static void RefreshAllWithin(QWidget* root, bool eraseBackground);
 
     // Scrolls the picture drawn on the canvas by dx, dy within the region (a width or
     // height of -10000, or any negative one, reaches to the canvas's edge) and moves

@@ -34,7 +34,7 @@ public:
 private:
     QLineEdit* line() const;
     QPlainTextEdit* area() const;
-    QWidget* makeWidget(bool multiLine);
+    static QWidget* makeWidget(EditField* field, bool multiLine);
     void applySettings();
 
     bool readOnly_ = false;

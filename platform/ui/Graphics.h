@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/ui/Color.h"
@@ -17,8 +18,10 @@ class Picture;
 class Graphics {
 public:
     // Draws on the image that `target` returns at the time of each operation; `changed`
-    // is called after each operation (a canvas schedules its repaint with it).
-    Graphics(std::function<QImage&()> target, std::function<void()> changed = {});
+    // is called after each operation (a canvas schedules its repaint with it). ClearRect
+    // clears to `background`, or to transparent when there is none.
+    Graphics(std::function<QImage&()> target, std::function<void()> changed = {},
+             std::optional<Color> background = std::nullopt);
 
     int Width() const;
     int Height() const;
@@ -57,6 +60,7 @@ private:
 
     std::function<QImage&()> target_;
     std::function<void()> changed_;
+    std::optional<Color> background_;
 };
 
 }  // namespace platform

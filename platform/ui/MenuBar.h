@@ -8,6 +8,7 @@
 #include <QKeySequence>
 
 class QAction;
+class QObject;
 class QMenu;
 class QMenuBar;
 
@@ -88,6 +89,7 @@ public:
     std::unique_ptr<QMenuBar> CreateWidget();
 
 private:
+    std::unique_ptr<QObject> context_;  // ends the bar's connections with it
     std::vector<std::unique_ptr<MenuItem>> menus_;
 };
 

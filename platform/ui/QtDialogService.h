@@ -17,8 +17,4 @@ public:
                                            const std::string& actionCaption) override;
 };
 
-// Qt's filter form of a FileType text form: "Name (*.ext)" stays as it is; several
-// filters are separated by ";;". An empty filter accepts every file.
-std::string QtFilter(const std::string& filter);
-
 }  // namespace platform

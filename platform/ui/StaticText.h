@@ -27,6 +27,7 @@ private:
     QLabel* label() const;
     std::string text_;
     bool multiLine_ = false;
+    int align_ = 0;
 };
 
 }  // namespace platform

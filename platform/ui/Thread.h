@@ -24,7 +24,8 @@ public:
     // Starts a run; does nothing while one is in progress.
     void Run();
     bool Running() const { return running_; }
-    // Waits until the run in progress (if any) has ended and Finished has run.
+    // Waits until the run in progress (if any) has ended and Finished has run. Running()
+    // turns false just before Finished runs, so Finished may start another run.
     void Wait();
 
     int Priority = 5;

@@ -1,0 +1,111 @@
+#include "platform/ui/EditField.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "platform/ui/Application.h"
+
+namespace platform {
+
+namespace {
+// The framework ends lines with a carriage return; Qt's fields use line feeds.
+QString toQt(const std::string& text)
+{
+    QString result = QString::fromStdString(text);
+    result.replace("\r\n", "\n");
+    result.replace('\r', '\n');
+    return result;
+}
+}  // namespace
+
+EditField::EditField(ControlOwner& owner, std::string name)
+    : RectControl(&owner, std::move(name), makeWidget(this, false))
+{
+    applySettings();
+}
+
+QWidget* EditField::makeWidget(EditField* field, bool multiLine)
+{
+    const auto changed = [field] {
+        if (field->TextChange)
+            RaiseGuarded(field->TextChange);
+    };
+    if (multiLine) {
+        auto* area = new QPlainTextEdit;
+        area->setTabChangesFocus(true);
+        QObject::connect(area, &QPlainTextEdit::textChanged, changed);
+        return area;
+    }
+    auto* line = new QLineEdit;
+    QObject::connect(line, &QLineEdit::textChanged, changed);
+    return line;
+}
+
+QLineEdit* EditField::line() const
+{
+    return qobject_cast<QLineEdit*>(widget());
+}
+
+QPlainTextEdit* EditField::area() const
+{
+    return qobject_cast<QPlainTextEdit*>(widget());
+}
+
+std::string EditField::Text() const
+{
+    return (line() ? line()->text() : area()->toPlainText()).toStdString();
+}
+
+void EditField::SetText(const std::string& text)
+{
+    if (line())
+        line()->setText(toQt(text));
+    else
+        area()->setPlainText(toQt(text));
+}
+
+void EditField::SetReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+    applySettings();
+}
+
+void EditField::SetMultiLine(bool multiLine)
+{
+    if (multiLine == multiLine_)
+        return;
+    const std::string text = Text();
+    multiLine_ = multiLine;
+    ReplaceWidget(makeWidget(this, multiLine));
+    SetText(text);
+    applySettings();
+}
+
+void EditField::SetScrollBarVertical(bool shown)
+{
+    scrollVertical_ = shown;
+    applySettings();
+}
+
+void EditField::SetScrollBarHorizontal(bool shown)
+{
+    scrollHorizontal_ = shown;
+    applySettings();
+}
+
+void EditField::applySettings()
+{
+    if (line()) {
+        line()->setReadOnly(readOnly_);
+        return;
+    }
+    area()->setReadOnly(readOnly_);
+    area()->setVerticalScrollBarPolicy(scrollVertical_ ? Qt::ScrollBarAsNeeded
+                                                       : Qt::ScrollBarAlwaysOff);
+    area()->setHorizontalScrollBarPolicy(scrollHorizontal_ ? Qt::ScrollBarAsNeeded
+                                                           : Qt::ScrollBarAlwaysOff);
+    area()->setLineWrapMode(scrollHorizontal_ ? QPlainTextEdit::NoWrap
+                                              : QPlainTextEdit::WidgetWidth);
+}
+
+}  // namespace platform
