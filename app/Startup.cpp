@@ -1,0 +1,71 @@
+#include "app/Startup.h"
+
+#include <exception>
+#include <memory>
+
+#include "app/App.h"
+#include "app/MainWindow.h"
+#include "app/MenuBar1.h"
+#include "app/Pictures.h"
+#include "engine/FileTypes1.h"
+#include "engine/Patch.h"
+
+namespace quarvelt {
+
+namespace {
+
+std::unique_ptr<App> application;
+
+// The module-level objects, in the order they go at exit.
+void releaseModuleObjects()
+{
+    ReleasePictures();
+    main::ReleaseInstance();
+    MenuBar1::Release();
+    FileTypes1::Release();
+    Patch::release_creation_state();
+}
+
+}  // namespace
+
+int Run()
+{
+    const int status = Main_();
+    releaseModuleObjects();
+    application.reset();
+    return status;
+}
+
+int Main_()
+{
+    try {
+        InitFileTypes_();
+        NewAppInstance_();
+        ApplicationAddMenuHandlers_();
+        MakeDefaultView_();
+        return application->Run();
+    } catch (...) {
+        platform::Application::ReportUnhandled(std::current_exception());
+        return 1;
+    }
+}
+
+void InitFileTypes_()
+{
+    FileTypes1::_Initialize();
+}
+
+void NewAppInstance_()
+{
+    application = std::make_unique<App>();
+    application->SetMenuBar(&MenuBar1::Instance());
+}
+
+void ApplicationAddMenuHandlers_() {}
+
+void MakeDefaultView_()
+{
+    main::Instance();
+}
+
+}  // namespace quarvelt

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace quarvelt {
+
+// The program's run once Qt is up: start-up, the event loop, then shut-down, which
+// releases the module-level objects. Returns the exit status.
+int Run();
+
+// Start-up: registers the file types, creates the application object with its menu bar,
+// opens the main window and runs the event loop until the application quits. An error
+// escaping any step goes to the application's unhandled-error routine. Returns the
+// event loop's exit code, or 1 when start-up failed before the loop ran.
+int Main_();
+
+void InitFileTypes_();
+void NewAppInstance_();
+// The program handles no menu item itself: every item is the platform's.
+void ApplicationAddMenuHandlers_();
+void MakeDefaultView_();
+
+}  // namespace quarvelt
