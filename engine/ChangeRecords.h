@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/PackageHeader.h"
+#include "platform/files/BinaryStream.h"
+#include "platform/files/MappedFile.h"
+
+// The change records of a package section: file offset, new value, old value.
+enum class RecordValue { New, Old };
+
+// Writes the new or the old value of every record of `section` at the record's file
+// offset in `target`, growing the file with 0 bytes where a record lies beyond its end.
+// A record with a negative offset names no place in the file and is skipped. Records may
+// come in any order; where two touch the same word, the later one wins. False when the
+// file could not be grown or mapped.
+bool WriteRecordValues(platform::BinaryStream& package, PackageSection section,
+                       platform::MappedFile& target, RecordValue which);
+
+// The file offsets of the records of `section`, in package order, leaving out negative
+// ones as installing does.
+std::vector<std::int32_t> RecordOffsets(platform::BinaryStream& package, PackageSection section);

@@ -1,0 +1,201 @@
+#include <array>
+#include <memory>
+
+#include "engine/DifferenceBuilder.h"
+#include "engine/MapHeader.h"
+#include "engine/PackageHeader.h"
+#include "engine/Patch.h"
+#include "platform/dialogs/DialogService.h"
+#include "platform/files/BinaryStream.h"
+
+namespace Patch {
+
+namespace {
+
+using platform::BinaryStream;
+
+// Record offsets are signed 32-bit values: a file of up to 2 GiB keeps every word's
+// offset within them.
+constexpr std::int64_t MaxInputLength = std::int64_t{1} << 31;
+const char* const NoDescription = "No description available for this map";
+
+struct InputPair {
+    const std::optional<FolderItem>& modded;
+    const std::optional<FolderItem>& unmodded;
+    std::string name;
+};
+
+std::optional<InputPair> input_pair(const CreationSnapshot& snapshot, std::int32_t kind) {
+    switch (kind) {
+        case 1: return InputPair{snapshot.map_target_f, snapshot.map_orig_f, "map"};
+        case 2: return InputPair{snapshot.bitmap_target_f, snapshot.bitmap_orig_f, "bitmaps.map"};
+        case 3: return InputPair{snapshot.sounds_target_f, snapshot.sounds_orig_f, "sounds.map"};
+        case 4: return InputPair{snapshot.ui_target_f, snapshot.ui_orig_f, "ui.map"};
+        default: return std::nullopt;
+    }
+}
+
+std::unique_ptr<BinaryStream> open_input(const std::optional<FolderItem>& file, const std::string& role) {
+    if (!file) {
+        errorbox("No file was chosen for the " + role);
+        return nullptr;
+    }
+    auto stream = BinaryStream::Open(*file, false);
+    if (!stream) {
+        errorbox("Could not open the file: " + file->AbsolutePath());
+        return nullptr;
+    }
+    if (stream->Length() > MaxInputLength) {
+        errorbox("The file is too large for a patch (more than 2 GiB): " + file->AbsolutePath());
+        return nullptr;
+    }
+    stream->LittleEndian = true;
+    return stream;
+}
+
+std::optional<std::string> read_name_field(const FolderItem& map) {
+    auto stream = BinaryStream::Open(map, false);
+    if (!stream) {
+        errorbox("Could not open the file: " + map.AbsolutePath());
+        return std::nullopt;
+    }
+    stream->LittleEndian = true;
+    auto field = ReadInternalNameField(*stream);
+    if (!field) {
+        errorbox("Could not find internal map name");
+    }
+    return field;
+}
+
+struct Sections {
+    MemoryBlock main;
+    std::array<std::optional<MemoryBlock>, 3> auxiliary;  // bitmaps, sounds, ui
+};
+
+std::optional<MemoryBlock> build_main_section(const CreationSnapshot& snapshot) {
+    switch (snapshot.replace_enum) {
+        case 0: return create_map_patch_quick(snapshot);
+        case 1: return create_map_replace(snapshot);
+        default: return MemoryBlock{};
+    }
+}
+
+std::optional<Sections> build_sections(const CreationSnapshot& snapshot) {
+    auto main = build_main_section(snapshot);
+    if (!main) {
+        return std::nullopt;
+    }
+    Sections sections{std::move(*main), {}};
+    const std::array<bool, 3> wanted{snapshot.bitmaps, snapshot.sounds, snapshot.ui};
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (!wanted[i]) {
+            continue;
+        }
+        sections.auxiliary[i] = create_uni_patch_quick(snapshot, static_cast<std::int32_t>(i) + 2);
+        if (!sections.auxiliary[i]) {
+            return std::nullopt;
+        }
+    }
+    return sections;
+}
+
+std::optional<PackageHeader> lay_out(const std::string& name_field, std::int32_t patch_type,
+                                     const Sections& sections) {
+    std::array<std::optional<std::int64_t>, 3> sizes;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (sections.auxiliary[i]) {
+            sizes[i] = static_cast<std::int64_t>(sections.auxiliary[i]->Size());
+        }
+    }
+    return LayOutPackage(name_field, patch_type, static_cast<std::int64_t>(sections.main.Size()), sizes);
+}
+
+bool write_package(BinaryStream& package, const PackageHeader& header, const Sections& sections,
+                   const std::string& description) {
+    package.Write(EncodePackageHeader(header));
+    package.Write(sections.main.View());
+    for (const auto& section : sections.auxiliary) {
+        if (section) {
+            package.Write(section->View());
+        }
+    }
+    package.Write(description);
+    package.WriteUInt8(0);
+    return package.Close();
+}
+
+}  // namespace
+
+void create_patch(const FolderItem& f) {
+    const CreationSnapshot snapshot = take_snapshot();
+    if (!snapshot.map_orig_f || !snapshot.map_target_f) {
+        errorbox("You need to have a modded map and an original version of that map to create a patch");
+        return;
+    }
+    auto package = BinaryStream::Create(f);
+    if (!package) {
+        errorbox("Could not create the file: " + f.AbsolutePath());
+        return;
+    }
+    package->LittleEndian = true;
+
+    // Nothing is written into the package before every section is built, so a failure
+    // on the way leaves it empty.
+    auto name_field = read_name_field(*snapshot.map_orig_f);
+    if (!name_field) {
+        return;
+    }
+    auto sections = build_sections(snapshot);
+    if (!sections) {
+        return;
+    }
+    auto header = lay_out(*name_field, snapshot.replace_enum, *sections);
+    if (!header) {
+        errorbox("The patch is too large for a package (more than 2 GiB): " + f.AbsolutePath());
+        return;
+    }
+    const std::string& text = snapshot.description ? snapshot.description_text : NoDescription;
+    if (!write_package(*package, *header, *sections, text)) {
+        BinaryStream::Create(f);  // an empty package rather than a half-written one
+        errorbox("Could not write the file: " + f.AbsolutePath());
+        return;
+    }
+    platform::MsgBox("Patch Created Succesfully");
+}
+
+std::optional<MemoryBlock> create_uni_patch_quick(const CreationSnapshot& snapshot, std::int32_t kind) {
+    auto pair = input_pair(snapshot, kind);
+    if (!pair) {
+        MemoryBlock empty;
+        empty.LittleEndian = true;
+        return empty;
+    }
+    auto modded = open_input(pair->modded, "modded " + pair->name);
+    if (!modded) {
+        return std::nullopt;
+    }
+    auto unmodded = open_input(pair->unmodded, "original " + pair->name);
+    if (!unmodded) {
+        return std::nullopt;
+    }
+    return BuildDifferences(*modded, *unmodded);
+}
+
+std::optional<MemoryBlock> create_map_patch_quick(const CreationSnapshot& snapshot) {
+    return create_uni_patch_quick(snapshot, 1);
+}
+
+std::optional<MemoryBlock> create_map_replace(const CreationSnapshot& snapshot) {
+    auto modded = open_input(snapshot.map_target_f, "modded map");
+    if (!modded) {
+        return std::nullopt;
+    }
+    // The section holds whole words: a partial last word is filled up with 0 bytes.
+    auto length = static_cast<std::size_t>(modded->Length());
+    MemoryBlock section((length + 3) / 4 * 4);
+    section.LittleEndian = true;
+    modded->ReadInto(section.Data(), length);
+    return section;
+}
+
+}  // namespace Patch

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/files/BinaryStream.h"
+
+// One section of a package: where it starts and how many bytes it holds.
+struct PackageSection {
+    std::int32_t offset = -1;
+    std::int32_t size = 0;
+
+    // An absent section has offset -1; no negative offset names a place in the package.
+    bool present() const { return offset >= 0; }
+};
+
+// The 80-byte header at the front of every patch package.
+struct PackageHeader {
+    static constexpr std::size_t Size = 80;
+    static constexpr std::size_t NameFieldSize = 32;
+
+    std::string name_field = std::string(NameFieldSize, '\0');
+    std::int32_t patch_type = 0;  // 0 "Patch", 1 "Replace"
+    PackageSection main{static_cast<std::int32_t>(Size), 0};
+    std::array<PackageSection, 3> auxiliary;  // bitmaps.map, sounds.map, ui.map
+    std::int32_t description_offset = static_cast<std::int32_t>(Size);
+};
+
+// The file names of the auxiliary files, in the order of PackageHeader::auxiliary.
+inline constexpr std::array<const char*, 3> AuxiliaryFileNames{"bitmaps.map", "sounds.map",
+                                                              "ui.map"};
+
+// Reads from offset 0 what installing needs: the head tag (not tested), the name field
+// and the nine Int32 from the patch type to the ui size. The description offset and the
+// foot tag are not read. A package too short for them reads as 0 bytes.
+PackageHeader ReadPackageHeader(platform::BinaryStream& package);
+
+// The header of a package whose sections follow it back to back, an absent auxiliary
+// section taking no bytes. None when the description would start beyond what a 32-bit
+// offset can address.
+std::optional<PackageHeader> LayOutPackage(const std::string& name_field, std::int32_t patch_type,
+                                           std::int64_t main_size,
+                                           const std::array<std::optional<std::int64_t>, 3>& auxiliary_sizes);
+
+// The 80 bytes of the header: "head", the name field, ten Int32 and "foot".
+std::string EncodePackageHeader(const PackageHeader& header);
+
+// The file name of the package's map in a maps folder: the name field without its 0
+// bytes, then ".map". None when that name would not stay inside the folder: empty, "."
+// or "..", or holding '/' or '\'.
+std::optional<std::string> MapFileName(const PackageHeader& header);

@@ -1,0 +1,38 @@
+#include "engine/SectionReader.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::int64_t ChunkBytes = 3 << 20;  // a multiple of both unit sizes
+
+// Units are read while the position lies before the section's end, so a last partial
+// unit inside the section still counts when the file holds all of it.
+std::int64_t whole_units(PackageSection section, std::size_t unit, std::int64_t file_length) {
+    if (!section.present() || section.size <= 0) {
+        return 0;
+    }
+    auto size = static_cast<std::int64_t>(unit);
+    std::int64_t claimed = (section.size + size - 1) / size;
+    std::int64_t in_file = std::max<std::int64_t>(0, file_length - section.offset) / size;
+    return std::min(claimed, in_file);
+}
+
+}  // namespace
+
+SectionReader::SectionReader(platform::BinaryStream& package, PackageSection section, std::size_t unit)
+    : package_(package), unit_(unit), units_(whole_units(section, unit, package.Length())), units_left_(units_) {
+    if (units_ > 0) {
+        package_.SetPosition(section.offset);
+    }
+}
+
+std::span<const std::uint8_t> SectionReader::next() {
+    auto units_per_chunk = ChunkBytes / static_cast<std::int64_t>(unit_);
+    auto count = static_cast<std::size_t>(std::min(units_left_, units_per_chunk));
+    chunk_.resize(count * unit_);
+    std::size_t read = package_.ReadInto(chunk_.data(), chunk_.size());
+    std::size_t whole = read / unit_;
+    units_left_ = whole == count ? units_left_ - static_cast<std::int64_t>(count) : 0;
+    return {chunk_.data(), whole * unit_};
+}

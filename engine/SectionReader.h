@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/PackageHeader.h"
+#include "platform/files/BinaryStream.h"
+
+// Reads one section of a package in large chunks of whole units (12-byte change records
+// or 4-byte words). A section that claims more than the file holds (a damaged or cut
+// package) ends with the last whole unit inside the file.
+class SectionReader {
+public:
+    static constexpr std::size_t RecordSize = 12;
+    static constexpr std::size_t WordSize = 4;
+
+    SectionReader(platform::BinaryStream& package, PackageSection section, std::size_t unit);
+
+    std::int64_t units() const { return units_; }
+    // The next chunk of whole units; empty once the section is read.
+    std::span<const std::uint8_t> next();
+
+private:
+    platform::BinaryStream& package_;
+    std::size_t unit_;
+    std::int64_t units_;
+    std::int64_t units_left_;
+    std::vector<std::uint8_t> chunk_;
+};

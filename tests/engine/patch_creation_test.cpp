@@ -1,0 +1,235 @@
+#include <filesystem>
+#include <functional>
+
+#include "engine/MapHeader.h"
+#include "platform/files/BinaryStream.h"
+#include "tests/engine/patch_fixture.h"
+
+namespace patch_testing {
+namespace {
+
+using Kind = platform::ScriptedDialogService::Kind;
+
+class CreatePatchTest : public PatchTest {
+public:
+    void choose_maps(const std::string& modded, const std::string& unmodded) {
+        Patch::map_target_f = file("mod.map", modded);
+        Patch::map_orig_f = file("orig.map", unmodded);
+    }
+    std::string create() {
+        Patch::create_patch(package);
+        return readFile(package);
+    }
+    FolderItem package = work.Child("out.qv");
+    std::string orig = map_bytes("bloodgulch", 128);
+};
+
+struct LayoutCase {
+    const char* name;
+    std::function<void(CreatePatchTest&)> choose;
+    std::vector<std::int32_t> fields;
+};
+
+class LayoutTest : public CreatePatchTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutTest, HeaderFieldsPlaceEverySection) {
+    GetParam().choose(*this);
+    Patch::description = true;
+    Patch::description_text = "abc";
+    std::string bytes = create();
+
+    ASSERT_GE(bytes.size(), 80u);
+    EXPECT_EQ(bytes.substr(0, 4), "head");
+    EXPECT_EQ(bytes.substr(4, 32), std::string("bloodgulch") + std::string(22, '\0'));
+    EXPECT_EQ(header_fields(bytes), GetParam().fields);
+    EXPECT_EQ(bytes.substr(76, 4), "foot");
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(GetParam().fields[9])), std::string("abc", 4));
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Patch Created Succesfully"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LayoutTest,
+    ::testing::Values(
+        LayoutCase{"TwoRecords",
+                   [](CreatePatchTest& t) {
+                       t.choose_maps(with_word(with_word(t.orig, 64, 1), 100, 2), t.orig);
+                   },
+                   {0, 80, 24, -1, 0, -1, 0, -1, 0, 104}},
+        LayoutCase{"TwoRecordsAndSounds",
+                   [](CreatePatchTest& t) {
+                       t.choose_maps(with_word(with_word(t.orig, 64, 1), 100, 2), t.orig);
+                       Patch::sounds = true;
+                       Patch::sounds_target_f = t.file("sounds-mod.map", words({1, 2, 3}));
+                       Patch::sounds_orig_f = t.file("sounds.map", words({1, 9, 3}));
+                   },
+                   {0, 80, 24, -1, 0, 104, 12, -1, 0, 116}},
+        LayoutCase{"IdenticalMaps",
+                   [](CreatePatchTest& t) { t.choose_maps(t.orig, t.orig); },
+                   {0, 80, 0, -1, 0, -1, 0, -1, 0, 80}},
+        LayoutCase{"Replace",
+                   [](CreatePatchTest& t) {
+                       t.choose_maps(map_bytes("other", 1000), t.orig);
+                       Patch::replace_enum = 1;
+                   },
+                   {1, 80, 1000, -1, 0, -1, 0, -1, 0, 1080}},
+        LayoutCase{"UnknownPatchType",
+                   [](CreatePatchTest& t) {
+                       t.choose_maps(map_bytes("other", 1000), t.orig);
+                       Patch::replace_enum = 2;
+                   },
+                   {2, 80, 0, -1, 0, -1, 0, -1, 0, 80}},
+        LayoutCase{"BitmapsAndUiWithoutSounds",
+                   [](CreatePatchTest& t) {
+                       t.choose_maps(t.orig, t.orig);
+                       Patch::bitmaps = Patch::ui = true;
+                       Patch::bitmap_target_f = t.file("b-mod.map", words({5}));
+                       Patch::bitmap_orig_f = t.file("b.map", words({6}));
+                       Patch::ui_target_f = t.file("u-mod.map", words({1, 2}));
+                       Patch::ui_orig_f = t.file("u.map", words({3, 4}));
+                   },
+                   {0, 80, 0, 80, 12, -1, 0, 92, 24, 116}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CreatePatchTest, SectionsHoldTheRecordsAndTheModdedMap) {
+    choose_maps(with_word(with_word(orig, 64, 1), 100, 2), orig);
+    Patch::sounds = true;
+    Patch::sounds_target_f = file("sounds-mod.map", words({1, 2, 3}));
+    Patch::sounds_orig_f = file("sounds.map", words({1, 9, 3}));
+    std::string bytes = create();
+    EXPECT_EQ(bytes.substr(80, 36),
+              records({{64, 1, word_at(orig, 64)}, {100, 2, word_at(orig, 100)}, {4, 2, 9}}));
+
+    std::string modded = map_bytes("x", 1001);
+    modded.back() = 'z';
+    choose_maps(modded, orig);
+    Patch::replace_enum = 1;
+    bytes = create();
+    EXPECT_EQ(header_fields(bytes)[2], 1004);
+    EXPECT_EQ(bytes.substr(80, 1004), modded + std::string(3, '\0'));
+}
+
+TEST_F(CreatePatchTest, DescriptionRules) {
+    struct Case {
+        bool flag;
+        std::string text;
+        std::string written;
+    };
+    for (const Case& c : {Case{false, "ignored", "No description available for this map"},
+                          Case{true, "", ""}, Case{true, "h\xC3\xA9llo", "h\xC3\xA9llo"}}) {
+        choose_maps(orig, orig);
+        Patch::description = c.flag;
+        Patch::description_text = c.text;
+        EXPECT_EQ(create().substr(80), c.written + '\0') << c.text;
+    }
+}
+
+TEST_F(CreatePatchTest, NameProbes) {
+    auto field = [](std::string map) -> std::optional<std::string> {
+        platform::MemoryBlock block;
+        block.SetStringValue(0, map);
+        platform::BinaryStream stream(block);
+        stream.LittleEndian = true;
+        return ReadInternalNameField(stream);
+    };
+    auto padded = [](const std::string& name) { return name + std::string(32 - name.size(), '\0'); };
+    std::string second_header(1500, '\x01');
+    second_header.replace(704, 4, "dehE");
+    second_header.replace(1420, 30, std::string(30, 'n'));
+
+    EXPECT_EQ(field(map_bytes("first", 64)), padded("first"));
+    EXPECT_EQ(field(second_header), padded(std::string(30, 'n')));
+    std::string both = second_header;
+    both.replace(0, 4, "daeh");
+    EXPECT_EQ(field(both), padded(std::string(30, '\x01'))) << "daeh at 0 is never probed at 704";
+    EXPECT_EQ(field(map_bytes("abcdefgh", 64).substr(0, 40)), padded("abcdefgh"));
+    EXPECT_EQ(field(second_header.substr(0, 1425)), padded("nnnnn"));
+    EXPECT_EQ(field(std::string(1500, '\0')), std::nullopt);
+    EXPECT_EQ(field("DAEH" + std::string(100, 'a')), std::nullopt);
+    EXPECT_EQ(field(""), std::nullopt);
+}
+
+TEST_F(CreatePatchTest, ErrorAlertForm) {
+    Patch::errorbox("");
+    auto shown = dialogs.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, Kind::Alert);
+    const platform::MessageDialog& alert = shown[0].alert;
+    EXPECT_EQ(alert.Icon, 1);
+    EXPECT_EQ(alert.Message, "Error");
+    EXPECT_EQ(alert.Explanation, "");
+    EXPECT_EQ(alert.ActionButton.Caption, "Ok");
+    EXPECT_TRUE(alert.ActionButton.Visible);
+    EXPECT_FALSE(alert.CancelButton.Visible);
+    EXPECT_FALSE(alert.AlternateButton.Visible);
+}
+
+TEST_F(CreatePatchTest, MissingMapsCreateNothing) {
+    Patch::map_orig_f = file("orig.map", orig);
+    Patch::create_patch(package);
+    EXPECT_FALSE(package.Exists());
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{
+                                   "You need to have a modded map and an original version of that map to create a patch"});
+}
+
+// Each failure after the package was created leaves it empty: never half written.
+TEST_F(CreatePatchTest, FailuresLeaveAnEmptyPackage) {
+    struct Case {
+        const char* name;
+        std::function<std::string(CreatePatchTest&)> arrange;  // returns the alert expected
+    };
+    const Case cases[] = {
+        {"no map header",
+         [](CreatePatchTest& t) {
+             t.choose_maps(t.orig, std::string(2000, 'x'));
+             return std::string("Could not find internal map name");
+         }},
+        {"no map header for Replace",
+         [](CreatePatchTest& t) {
+             t.choose_maps(t.orig, std::string(2000, 'x'));
+             Patch::replace_enum = 1;
+             return std::string("Could not find internal map name");
+         }},
+        {"modded map deleted",
+         [](CreatePatchTest& t) {
+             t.choose_maps(t.orig, t.orig);
+             Patch::map_target_f->Delete();
+             return "Could not open the file: " + Patch::map_target_f->AbsolutePath();
+         }},
+        {"unmodded ui.map unreadable",
+         [](CreatePatchTest& t) {
+             t.choose_maps(t.orig, t.orig);
+             Patch::ui = true;
+             Patch::ui_target_f = t.file("ui-mod.map", words({1}));
+             Patch::ui_orig_f = t.temp.makeFolder("work/ui.map");
+             return "Could not open the file: " + Patch::ui_orig_f->AbsolutePath();
+         }},
+        {"modded map over 2 GiB",
+         [](CreatePatchTest& t) {
+             t.choose_maps(t.orig, t.orig);
+             std::filesystem::resize_file(Patch::map_target_f->Path(), (std::uint64_t{1} << 31) + 4);
+             return "The file is too large for a patch (more than 2 GiB): " + Patch::map_target_f->AbsolutePath();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_creation_state();
+        dialogs.clear();
+        writeFile(package, "an older package");
+        std::string expected = c.arrange(*this);
+        EXPECT_EQ(create(), "");
+        EXPECT_EQ(dialogs.texts(), std::vector<std::string>{expected});
+        ASSERT_FALSE(dialogs.shown().empty());
+        EXPECT_EQ(dialogs.shown()[0].kind, Kind::Alert);
+    }
+}
+
+TEST_F(CreatePatchTest, PackageThatCannotBeCreated) {
+    choose_maps(orig, orig);
+    FolderItem unreachable = work.Child("missing").Child("out.qv");
+    Patch::create_patch(unreachable);
+    EXPECT_FALSE(unreachable.Exists());
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Could not create the file: " + unreachable.AbsolutePath()});
+}
+
+}  // namespace
+}  // namespace patch_testing

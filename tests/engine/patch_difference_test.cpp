@@ -1,0 +1,126 @@
+#include <random>
+
+#include "engine/DifferenceBuilder.h"
+#include "platform/files/BinaryStream.h"
+#include "tests/engine/patch_fixture.h"
+
+namespace patch_testing {
+namespace {
+
+using platform::BinaryStream;
+using platform::MemoryBlock;
+
+// The plain walk, one word per step through the stream's own reads.
+std::string word_by_word(BinaryStream& modded, BinaryStream& unmodded) {
+    MemoryBlock output;
+    BinaryStream out(output);
+    out.LittleEndian = true;
+    while (!modded.Eof() && !unmodded.Eof()) {
+        std::int64_t position = unmodded.Position();
+        std::int32_t n = modded.ReadInt32();
+        std::int32_t o = unmodded.ReadInt32();
+        if (n != o) {
+            out.Write(words({static_cast<std::int32_t>(position), n, o}));
+        }
+    }
+    while (!modded.Eof()) {
+        std::int64_t position = modded.Position();
+        std::int32_t n = modded.ReadInt32();
+        if (n != 0) {
+            out.Write(words({static_cast<std::int32_t>(position), n, 0}));
+        }
+    }
+    return std::string(output.View());
+}
+
+struct Streams {
+    explicit Streams(const std::string& modded_bytes, const std::string& unmodded_bytes) {
+        modded_block.SetStringValue(0, modded_bytes);
+        unmodded_block.SetStringValue(0, unmodded_bytes);
+        modded.LittleEndian = unmodded.LittleEndian = true;
+    }
+    MemoryBlock modded_block, unmodded_block;
+    BinaryStream modded{modded_block}, unmodded{unmodded_block};
+};
+
+std::string fast(const std::string& modded, const std::string& unmodded) {
+    Streams streams(modded, unmodded);
+    return std::string(BuildDifferences(streams.modded, streams.unmodded).View());
+}
+
+std::string reference(const std::string& modded, const std::string& unmodded) {
+    Streams streams(modded, unmodded);
+    return word_by_word(streams.modded, streams.unmodded);
+}
+
+TEST(DifferenceBuilder, TailRules) {
+    struct Case {
+        const char* name;
+        std::string modded, unmodded;
+        std::vector<Record> expected;
+    };
+    const Case cases[] = {
+        {"identical", words({1, 2, 3}), words({1, 2, 3}), {}},
+        {"one word differs", words({1, 7, 3}), words({1, 2, 3}), {{4, 7, 2}}},
+        {"longer modded: only nonzero tail words", words({1, 2, 0, 5}), words({1, 2}), {{12, 5, 0}}},
+        {"longer unmodded: its tail is ignored", words({1, 2}), words({1, 2, 3, 4}), {}},
+        {"partial last words read as zero-filled", std::string("\1\0\0\0\2\3", 6), words({1, 0x302}), {}},
+        {"partial modded word differs", std::string("\1\0\0\0\2", 5), words({1, 0x302}), {{4, 2, 0x302}}},
+        {"partial tail word", words({1}) + std::string("\0\0\0\0\0\0\0\0\x09", 9), words({1}), {{12, 9, 0}}},
+        {"unmodded ends inside a word", words({1, 0x0403}), std::string("\1\0\0\0\3", 5), {{4, 0x0403, 3}}},
+        {"empty unmodded", words({0, 6}), "", {{4, 6, 0}}},
+        {"empty modded", "", words({1}), {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fast(c.modded, c.unmodded), records(c.expected)) << c.name;
+    }
+}
+
+TEST(DifferenceBuilder, MatchesTheWordByWordWalk) {
+    std::mt19937 random(20240611);
+    constexpr std::size_t MiB = 1 << 20;
+    const std::size_t lengths[] = {0, 1, 3, 4, 63, 64, 65, MiB - 2, MiB, MiB + 5, 2 * MiB + 3};
+    auto random_bytes = [&](std::size_t length) {
+        std::string bytes(length, '\0');
+        for (char& c : bytes) {
+            c = static_cast<char>(random());
+        }
+        return bytes;
+    };
+    for (std::size_t unmodded_length : lengths) {
+        std::string unmodded = random_bytes(unmodded_length);
+        for (std::size_t modded_length : {unmodded_length, unmodded_length + 9, unmodded_length / 2}) {
+            for (double share : {0.0, 0.001, 0.3}) {
+                std::string modded = unmodded.substr(0, std::min(unmodded_length, modded_length));
+                modded.resize(modded_length, '\0');
+                auto changes = static_cast<std::size_t>(share * static_cast<double>(modded_length) / 4);
+                for (std::size_t i = 0; i < changes; ++i) {
+                    modded[random() % modded_length] = static_cast<char>(random());
+                }
+                if (modded_length > unmodded_length + 4) {
+                    modded[modded_length - 2] = 'x';  // a nonzero word in the tail
+                }
+                SCOPED_TRACE(::testing::Message() << unmodded_length << " " << modded_length << " " << share);
+                EXPECT_EQ(fast(modded, unmodded), reference(modded, unmodded));
+            }
+        }
+    }
+}
+
+TEST(DifferenceBuilder, ReadsFilesAcrossBlockBoundaries) {
+    testing_support::TempFolder temp;
+    std::string unmodded(3 * (1 << 20) + 6, 'a');
+    std::string modded = unmodded + std::string(1 << 20, '\0') + "z";
+    for (std::size_t at : {std::size_t{0}, (std::size_t{1} << 20) - 4, std::size_t{1} << 20, unmodded.size() - 1}) {
+        modded[at] = 'b';
+    }
+    writeFile(temp.child("mod"), modded);
+    writeFile(temp.child("orig"), unmodded);
+    auto m = BinaryStream::Open(temp.child("mod"), false);
+    auto o = BinaryStream::Open(temp.child("orig"), false);
+    m->LittleEndian = o->LittleEndian = true;
+    EXPECT_EQ(std::string(BuildDifferences(*m, *o).View()), reference(modded, unmodded));
+}
+
+}  // namespace
+}  // namespace patch_testing

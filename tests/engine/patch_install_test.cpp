@@ -1,0 +1,254 @@
+#include <filesystem>
+#include <random>
+
+#include "platform/files/MappedFile.h"
+#include "tests/engine/patch_fixture.h"
+
+namespace patch_testing {
+namespace {
+
+const char* const Installed = "Patch installed successfully";
+const char* const Uninstalled = "Patch uninstalled successfully";
+
+class InstallTest : public PatchTest {
+public:
+    FolderItem package(const PackageSpec& spec) { return file("p.qv", package_bytes(spec)); }
+    std::vector<std::string> texts() const { return dialogs.texts(); }
+
+    std::string original = map_bytes("abc", 256);
+    FolderItem the_map = map("abc.map", original);
+};
+
+TEST_F(InstallTest, PatchRoundTripWithLongerModdedMap) {
+    std::string modded = with_word(original, 100, 77) + words({0, 5});
+    std::string bitmaps = words({1, 2, 3});
+    std::string modded_bitmaps = words({1, 9, 3, 4});
+    Patch::map_orig_f = file("orig.map", original);
+    Patch::map_target_f = file("mod.map", modded);
+    Patch::bitmaps = true;
+    Patch::bitmap_orig_f = file("b.map", bitmaps);
+    Patch::bitmap_target_f = file("b-mod.map", modded_bitmaps);
+    FolderItem patch = work.Child("p.qv");
+    Patch::create_patch(patch);
+    FolderItem installed_bitmaps = map("bitmaps.map", bitmaps);
+
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(the_map), modded);
+    EXPECT_EQ(readFile(installed_bitmaps), modded_bitmaps);
+
+    EXPECT_TRUE(Patch::unapply(patch, maps, true));
+    EXPECT_EQ(readFile(the_map), original + std::string(8, '\0'));
+    EXPECT_EQ(readFile(installed_bitmaps), bitmaps + std::string(4, '\0'));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Patch Created Succesfully", Installed, Uninstalled}));
+}
+
+TEST_F(InstallTest, ReplaceRoundTripKeepsABackup) {
+    std::string replacement = map_bytes("abc", 1000);
+    FolderItem patch = package({.patch_type = 1, .main = replacement});
+
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(the_map), replacement);
+    EXPECT_EQ(readFile(backup("abc.map")), original);
+
+    EXPECT_TRUE(Patch::unapply(patch, maps, false));
+    EXPECT_EQ(readFile(the_map), original);
+    EXPECT_FALSE(backup("abc.map").Exists());
+    EXPECT_EQ(texts(), std::vector<std::string>{Installed});
+}
+
+TEST_F(InstallTest, UnknownPatchTypeLeavesTheMapAndDoesTheRest) {
+    FolderItem bitmaps = map("bitmaps.map", words({0, 0}));
+    FolderItem patch = package({.patch_type = 7, .main = records({{0, 1, 2}}), .bitmaps = records({{4, 6, 0}})});
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(the_map), original);
+    EXPECT_EQ(readFile(bitmaps), words({0, 6}));
+    EXPECT_EQ(texts(), std::vector<std::string>{Installed});
+}
+
+TEST_F(InstallTest, MissingAuxiliaryFileStopsTheLaterSections) {
+    const char* names[] = {"bitmaps.map", "sounds.map", "ui.map"};
+    for (bool install : {true, false}) {
+        for (int missing = 0; missing < 3; ++missing) {
+            SCOPED_TRACE(::testing::Message() << install << " " << names[missing]);
+            dialogs.clear();
+            writeFile(the_map, original);
+            std::vector<FolderItem> files;
+            for (int i = 0; i < 3; ++i) {
+                files.push_back(maps.Child(names[i]));
+                files[i].Delete();
+                if (i != missing) {
+                    writeFile(files[i], words({7}));
+                }
+            }
+            PackageSpec spec{.main = records({{0, 1, 2}})};
+            spec.bitmaps = spec.sounds = spec.ui = records({{0, 8, 9}});
+            FolderItem patch = package(spec);
+
+            EXPECT_TRUE(install ? Patch::apply(patch, maps) : Patch::unapply(patch, maps, true));
+            EXPECT_EQ(word_at(readFile(the_map), 0), install ? 1 : 2);
+            for (int i = 0; i < 3; ++i) {
+                if (i != missing) {
+                    EXPECT_EQ(readFile(files[i]), words({i < missing ? (install ? 8 : 9) : 7})) << names[i];
+                }
+            }
+            EXPECT_EQ(texts(), std::vector<std::string>{std::string("Could not find ") + names[missing] +
+                                                        ", main patch has been successfully " +
+                                                        (install ? "applied" : "unapplied")});
+        }
+    }
+}
+
+TEST_F(InstallTest, EmptyPresentSectionStillNeedsItsFile) {
+    FolderItem patch = package({.ui = ""});
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(texts(), std::vector<std::string>{
+                           "Could not find ui.map, main patch has been successfully applied"});
+
+    dialogs.clear();
+    FolderItem ui = map("ui.map", "ui");
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(ui), "ui");
+    EXPECT_EQ(texts(), std::vector<std::string>{Installed});
+}
+
+TEST_F(InstallTest, PackageCutShortUsesTheWholeRecordsInIt) {
+    FolderItem bitmaps = map("bitmaps.map", words({1}));
+    std::string bytes = package_bytes({.main = records({{0, 1, 0}, {4, 2, 0}, {8, 3, 0}}),
+                                       .bitmaps = records({{0, 5, 1}})});
+    FolderItem patch = file("cut.qv", bytes.substr(0, 80 + 24 + 5));
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(the_map).substr(0, 12), words({1, 2}) + original.substr(8, 4));
+    EXPECT_EQ(readFile(bitmaps), words({1}));
+    EXPECT_EQ(texts(), std::vector<std::string>{Installed});
+
+    std::string replacement = package_bytes({.patch_type = 1, .main = words({4, 5, 6})});
+    writeFile(patch, replacement.substr(0, 80 + 10));
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(the_map), words({4, 5}));
+}
+
+TEST_F(InstallTest, RecordsInAnyOrderEndAsIfWrittenOneByOne) {
+    constexpr std::int64_t window = platform::MappedFile::WindowSize;
+    std::string expected(static_cast<std::size_t>(window + 4096), '\0');
+    writeFile(the_map, expected);
+    std::mt19937 random(7);
+    std::vector<Record> list;
+    for (int i = 0; i < 300000; ++i) {  // more than one chunk of records
+        auto offset = static_cast<std::int32_t>(random() % (expected.size() / 4 + 2048) * 4);
+        list.push_back({offset, static_cast<std::int32_t>(random()), 0});
+    }
+    list.push_back(list[10]);
+    list.back().new_value = 12345;  // a later record for the same word wins
+    list.push_back({static_cast<std::int32_t>(window - 2), 0x01020304, 0});  // across two windows
+    for (const Record& r : list) {
+        set_word(expected, static_cast<std::size_t>(r.offset), r.new_value);
+    }
+    FolderItem patch = package({.main = records(list)});
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_TRUE(readFile(the_map) == expected);
+}
+
+TEST_F(InstallTest, MissingMapOrBackup) {
+    FolderItem replace = package({.patch_type = 1, .main = words({1})});
+    the_map.Delete();
+    writeFile(backup("abc.map"), original);
+    EXPECT_FALSE(Patch::apply(replace, maps));
+    EXPECT_FALSE(Patch::unapply(replace, maps, true));
+    EXPECT_EQ(readFile(backup("abc.map")), original);
+
+    writeFile(the_map, "modded");
+    backup("abc.map").Delete();
+    FolderItem bitmaps = map("bitmaps.map", words({3}));
+    writeFile(replace, package_bytes({.patch_type = 1, .main = words({1}), .bitmaps = records({{0, 4, 3}})}));
+    EXPECT_FALSE(Patch::unapply(replace, maps, true));
+    EXPECT_EQ(readFile(the_map), "modded");
+    EXPECT_EQ(readFile(bitmaps), words({3}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Could not find the file: abc.map", "Could not find the file: abc.map",
+                                                 "Could not find a backup version of the modded map"}));
+}
+
+TEST_F(InstallTest, ReturnOffsets) {
+    FolderItem patch = package({.main = records({{0, 1, 2}}),
+                                .sounds = records({{64, 1, 2}, {1028, 3, 4}, {-8, 0, 0}})});
+    EXPECT_EQ(Patch::return_offsets(patch, 2), (std::vector<std::int32_t>{64, 1028}));
+    EXPECT_TRUE(Patch::return_offsets(patch, 3).empty());
+    EXPECT_TRUE(Patch::return_offsets(patch, 1).empty());
+    EXPECT_TRUE(Patch::return_offsets(patch, 4).empty());
+    EXPECT_TRUE(Patch::return_offsets(work.Child("missing.qv"), 2).empty());
+    EXPECT_TRUE(Patch::return_offsets(temp.makeFolder("work/folder.qv"), 2).empty());
+    EXPECT_TRUE(texts().empty());
+}
+
+TEST_F(InstallTest, NamesOutsideTheMapsFolderAreRefused) {
+    writeFile(temp.child("evil.map"), "outside");
+    writeFile(backup("evil.map"), "backup");
+    const std::string names[] = {"",          std::string(5, '\0'), ".", "..", std::string("\0.\0.", 4),
+                                 "../evil",   "sub/evil",           "sub\\evil", "/evil"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(::testing::PrintToString(name));
+        dialogs.clear();
+        FolderItem patch = package({.name = name, .patch_type = 1, .main = words({1})});
+        EXPECT_FALSE(Patch::apply(patch, maps));
+        EXPECT_FALSE(Patch::unapply(patch, maps, true));
+        std::string refused = "The patch package names no valid map file: " + patch.AbsolutePath();
+        EXPECT_EQ(texts(), (std::vector<std::string>{refused, refused}));
+    }
+    EXPECT_EQ(readFile(temp.child("evil.map")), "outside");
+    EXPECT_EQ(readFile(backup("evil.map")), "backup");
+    EXPECT_EQ(readFile(the_map), original);
+}
+
+TEST_F(InstallTest, NegativeOffsetsAreSkipped) {
+    FolderItem patch = package({.main = records({{-4, 1, 0}, {std::numeric_limits<std::int32_t>::min(), 1, 0},
+                                                 {8, 2, 0}})});
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(the_map), with_word(original, 8, 2));
+}
+
+TEST_F(InstallTest, ReplaceLeavesAnExistingBackupUntouched) {
+    writeFile(backup("abc.map"), "the unmodded map");
+    FolderItem patch = package({.patch_type = 1, .main = words({1, 2})});
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(backup("abc.map")), "the unmodded map");
+    EXPECT_EQ(readFile(the_map), words({1, 2}));
+}
+
+TEST_F(InstallTest, ReplaceWithoutBackupsFolderChangesNothing) {
+    std::filesystem::remove_all(backup("abc.map").Parent()->Path());
+    FolderItem patch = package({.patch_type = 1, .main = words({1, 2})});
+    EXPECT_FALSE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(the_map), original);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Could not find the backups folder: " +
+                                                backup("abc.map").Parent()->AbsolutePath()});
+}
+
+// A folder stands where each file is expected: it exists but cannot be opened as a file.
+TEST_F(InstallTest, FilesThatCannotBeOpened) {
+    FolderItem folder_package = temp.makeFolder("work/folder.qv");
+    EXPECT_FALSE(Patch::apply(folder_package, maps));
+
+    FolderItem sounds = map("sounds.map", words({1}));
+    FolderItem patch = package({.main = records({{0, 1, 0}}), .bitmaps = records({{0, 2, 0}}),
+                                .sounds = records({{0, 3, 1}})});
+    temp.makeFolder("maps/bitmaps.map");
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(word_at(readFile(the_map), 0), 1);
+    EXPECT_EQ(readFile(sounds), words({1}));
+
+    the_map.Delete();
+    temp.makeFolder("maps/abc.map");
+    EXPECT_FALSE(Patch::apply(patch, maps));
+    writeFile(patch, package_bytes({.patch_type = 1, .main = words({1})}));
+    EXPECT_FALSE(Patch::apply(patch, maps));
+    EXPECT_FALSE(backup("abc.map").Exists());
+
+    std::string map_path = maps.Child("abc.map").AbsolutePath();
+    EXPECT_EQ(texts(), (std::vector<std::string>{
+                           "Could not open the file: " + folder_package.AbsolutePath(),
+                           "Could not open the file: " + maps.Child("bitmaps.map").AbsolutePath(),
+                           "Could not open the file: " + map_path,
+                           "Could not back up the map into the backups folder: " + map_path}));
+}
+
+}  // namespace
+}  // namespace patch_testing
