@@ -35,13 +35,18 @@ int Application::Run()
 {
     if (quitCode_)
         return *quitCode_;
-    return QApplication::exec();
+    running_ = true;
+    const int code = QApplication::exec();
+    running_ = false;
+    return code;
 }
 
+// Qt's exit outside the main loop would make every later modal loop return at once.
 void Application::Quit(int exitCode)
 {
     quitCode_ = exitCode;
-    QCoreApplication::exit(exitCode);
+    if (running_)
+        QCoreApplication::exit(exitCode);
 }
 
 std::string Application::Describe(const std::exception_ptr& error)

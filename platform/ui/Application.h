@@ -44,6 +44,7 @@ public:
 private:
     platform::MenuBar* menuBar_ = nullptr;
     std::optional<int> quitCode_;
+    bool running_ = false;
 };
 
 // Runs `action`, handing any error that escapes it to Application::ReportUnhandled.

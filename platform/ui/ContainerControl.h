@@ -40,8 +40,9 @@ public:
     platform::Window* Window() const override { return window_; }
     platform::Window* OwnerWindow() const override { return window_; }
     QWidget* ContentWidget() const override { return widget(); }
-    int ContentLeft() const override { return Left(); }
-    int ContentTop() const override { return Top(); }
+    // Until the panel is embedded its controls' coordinates are relative to the panel.
+    int ContentLeft() const override { return window_ ? Left() : 0; }
+    int ContentTop() const override { return window_ ? Top() : 0; }
 
 private:
     void embed(platform::Window& window, RectControl* host, int page, int left, int top,

@@ -182,8 +182,6 @@ void QuitMenuItem::Event_Action()
 {
     if (Application* app = Application::Instance())
         app->Quit(0);
-    else
-        QCoreApplication::exit(0);
 }
 
 MenuBar::MenuBar() : context_(std::make_unique<QObject>())

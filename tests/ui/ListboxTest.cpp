@@ -1,0 +1,110 @@
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "platform/ui/Listbox.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/Window.h"
+
+using namespace platform;
+
+namespace {
+
+struct ListboxFixture : testing::Test {
+    Window window;
+    Listbox* list = new Listbox(window, "list");
+
+    ListboxFixture()
+    {
+        window.SetSize(300, 200);
+        list->SetBounds(10, 10, 288, 150);
+        list->SetColumnCount(2);
+        list->SetColumnWidths(", 100");
+        for (const char* name : {"a.qv", "b.qv", "c.qv"}) {
+            list->AddRow(name);
+            list->SetCell(list->LastIndex(), 1, std::string("map-") + name);
+        }
+        window.Show();
+    }
+
+    QTreeWidget* tree() const { return static_cast<QTreeWidget*>(list->widget()); }
+    QPoint cellCentre(int row) const { return tree()->visualItemRect(tree()->topLevelItem(row)).center(); }
+    void click(int row) { QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, cellCentre(row)); }
+};
+
+TEST_F(ListboxFixture, RowsCellsAndColumnWidths)
+{
+    EXPECT_EQ(list->ListCount(), 3);
+    EXPECT_EQ(list->LastIndex(), 2);
+    EXPECT_EQ(list->Cell(1, 0), "b.qv");
+    EXPECT_EQ(list->Cell(1, 1), "map-b.qv");
+    EXPECT_EQ(tree()->header()->sectionSize(1), 100);
+    EXPECT_EQ(tree()->header()->sectionSize(0), tree()->viewport()->width() - 100);
+    EXPECT_EQ(list->ListIndex(), -1);
+    list->RemoveRow(0);
+    EXPECT_EQ(list->Cell(0, 0), "b.qv");
+    list->DeleteAllRows();
+    EXPECT_EQ(list->ListCount(), 0);
+    EXPECT_EQ(list->LastIndex(), -1);
+}
+
+TEST_F(ListboxFixture, RowPictureIsTheSharedObject)
+{
+    auto picture = Picture::New(8, 8);
+    list->SetRowPicture(1, picture);
+    EXPECT_EQ(list->RowPicture(1), picture);
+    EXPECT_EQ(list->RowPicture(0), nullptr);
+}
+
+TEST_F(ListboxFixture, CellClickComesBeforeTheListSelects)
+{
+    std::vector<std::pair<int, int>> clicks;  // row, selection when raised
+    bool consume = false;
+    list->CellClick = [&](int row, int column, int x, int y) {
+        clicks.push_back({row, list->ListIndex()});
+        EXPECT_EQ(column, 0);
+        EXPECT_GE(x, 0);
+        EXPECT_GE(y, 0);
+        return consume;
+    };
+    click(1);
+    EXPECT_EQ(list->ListIndex(), 1);
+    consume = true;
+    click(2);
+    EXPECT_EQ(list->ListIndex(), 1) << "a consumed click selects nothing";
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{1, -1}, {2, 1}}));
+}
+
+TEST_F(ListboxFixture, ArrowKeysArriveAsCharacters31And30BeforeTheListMoves)
+{
+    std::vector<std::pair<std::string, int>> keys;  // key, selection when raised
+    bool consume = false;
+    list->KeyDown = [&](const std::string& key) {
+        keys.push_back({key, list->ListIndex()});
+        return consume;
+    };
+    list->SetListIndex(0);
+    QTest::keyClick(tree(), Qt::Key_Down);
+    EXPECT_EQ(list->ListIndex(), 1);
+    QTest::keyClick(tree(), Qt::Key_Up);
+    EXPECT_EQ(list->ListIndex(), 0);
+    consume = true;
+    QTest::keyClick(tree(), Qt::Key_Down);
+    EXPECT_EQ(list->ListIndex(), 0) << "a consumed key moves nothing";
+    QTest::keyClick(tree(), Qt::Key_A);
+    const std::string down(1, char(31));
+    const std::string up(1, char(30));
+    EXPECT_EQ(keys, (std::vector<std::pair<std::string, int>>{
+                        {down, 0}, {up, 1}, {down, 0}, {"a", 0}}));
+}
+
+TEST_F(ListboxFixture, ScrollBarSettingsReadBack)
+{
+    EXPECT_FALSE(list->ScrollBarHorizontal());
+    EXPECT_EQ(tree()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    list->SetScrollBarHorizontal(true);
+    EXPECT_TRUE(list->ScrollBarHorizontal());
+}
+
+}  // namespace
