@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "platform/dialogs/MessageDialog.h"
 #include "platform/ui/UIThread.h"
@@ -36,6 +37,17 @@ std::optional<FolderItem> chosen(const QString& path)
     if (path.isEmpty())
         return std::nullopt;
     return FolderItem(path.toStdString());
+}
+
+// The extension of a filter "Name (*.ext)", which a typed name without one receives.
+QString suffixOf(const std::string& filter)
+{
+    const QString text = QString::fromStdString(filter);
+    const qsizetype star = text.indexOf("*.");
+    if (star < 0)
+        return {};
+    const qsizetype end = text.indexOf(QRegularExpression("[ );]"), star);
+    return text.mid(star + 2, end < 0 ? -1 : end - star - 2);
 }
 
 // Every dialog is shown by the user-interface thread; a worker waits for the answer.
@@ -99,10 +111,14 @@ std::optional<FolderItem> QtDialogService::ChooseOpenFile(const std::string& fil
 std::optional<FolderItem> QtDialogService::ChooseSaveFile(const std::string& filter,
                                                           const std::string& defaultName)
 {
-    return onUIThread<std::optional<FolderItem>>([&] {
-        return chosen(QFileDialog::getSaveFileName(dialogParent(), QString(),
-                                                   QString::fromStdString(defaultName),
-                                                   QString::fromStdString(filter)));
+    return onUIThread<std::optional<FolderItem>>([&]() -> std::optional<FolderItem> {
+        QFileDialog dialog(dialogParent(), QString(), QString(), QString::fromStdString(filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(suffixOf(filter));
+        dialog.selectFile(QString::fromStdString(defaultName));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return chosen(dialog.selectedFiles().first());
     });
 }
 

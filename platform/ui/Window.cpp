@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QResizeEvent>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Canvas.h"
@@ -37,7 +38,23 @@ private:
     Window* window_;
 };
 
-Window::Window() : shell_(std::make_unique<Shell>(this)), content_(new QWidget)
+class Window::Content : public QWidget {
+public:
+    explicit Content(Window* window) : window_(window) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        if (event->oldSize().isValid())
+            window_->contentResized(event->size().width() - event->oldSize().width(),
+                                    event->size().height() - event->oldSize().height());
+    }
+
+private:
+    Window* window_;
+};
+
+Window::Window() : shell_(std::make_unique<Shell>(this)), content_(new Content(this))
 {
     shell_->setCentralWidget(content_);
     shell_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -135,6 +152,46 @@ void Window::applySizeLimits()
     }
     shell_->resize(size.width(), size.height() + extra);
     content_->resize(size);
+}
+
+// Whether `c` lies directly in `container` (nullptr: directly on the window); a panel's
+// controls without a parent lie directly in the panel.
+bool Window::sitsIn(const RectControl& c, const RectControl* container) const
+{
+    if (c.Parent())
+        return c.Parent() == container;
+    if (!container)
+        return c.Owner() == this || !c.Owner();
+    return c.Owner() == dynamic_cast<const ControlOwner*>(container);
+}
+
+void Window::contentResized(int dw, int dh)
+{
+    if (opened_)
+        applyLocks(nullptr, dw, dh);
+}
+
+void Window::applyLocks(RectControl* parent, int dw, int dh)
+{
+    const std::vector<platform::Control*> controls = all_;
+    for (platform::Control* control : controls) {
+        auto* c = dynamic_cast<RectControl*>(control);
+        if (!c || !sitsIn(*c, parent))
+            continue;
+        int left = c->Left();
+        int top = c->Top();
+        int width = c->Width();
+        int height = c->Height();
+        if (c->LockRight())
+            (c->LockLeft() ? width : left) += dw;
+        if (c->LockBottom())
+            (c->LockTop() ? height : top) += dh;
+        c->SetBounds(left, top, width, height);
+        const int grownW = c->LockRight() && c->LockLeft() ? dw : 0;
+        const int grownH = c->LockBottom() && c->LockTop() ? dh : 0;
+        if (grownW || grownH)
+            applyLocks(c, grownW, grownH);
+    }
 }
 
 void Window::SetFrame(int frame)

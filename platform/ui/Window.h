@@ -18,7 +18,9 @@ class MenuBar;
 // A top-level window. A subclass creates its controls in its constructor and then
 // calls Show(), which raises every control's Open in creation order, then the window's
 // Open, and shows it. Width and Height are those of the content area (below the menu
-// bar), where window coordinates start.
+// bar), where window coordinates start. When the window is resized, controls follow
+// their edge locks: locked left and right they grow, locked right only they move
+// (the same for top and bottom); a container that grows passes it on to its controls.
 class Window : public ControlOwner {
 public:
     Window();
@@ -86,12 +88,16 @@ public:
 
 private:
     class Shell;
+    class Content;
     void Added(platform::Control& control) override;
     void Removed(platform::Control& control) override;
     void embedded(ContainerControl& panel);
     void unembedded(ContainerControl& panel);
     void closed();
     void applySizeLimits();
+    void contentResized(int dw, int dh);
+    void applyLocks(RectControl* parent, int dw, int dh);
+    bool sitsIn(const RectControl& c, const RectControl* container) const;
 
     std::unique_ptr<Shell> shell_;
     QWidget* content_;

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include <QMainWindow>
 #include <QTabBar>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -197,6 +198,34 @@ TEST_F(GeometryFixture, ClosingTheWindowRaisesTheCloseEvents)
     window.CloseWindow();
     EXPECT_EQ(events, (std::vector<std::string>{"canvas", "window"}));
     EXPECT_FALSE(window.Visible());
+}
+
+TEST(EdgeLocks, ControlsFollowTheLockedEdgesWhenTheWindowGrows)
+{
+    Window window;
+    window.SetSize(200, 200);
+    auto* moving = new PushButton(window, "moving");
+    moving->SetBounds(150, 10, 40, 18);
+    moving->SetLocks(false, true, true, false);
+    auto* tabs = new TabPanel(window, "tabs");
+    tabs->SetBounds(0, 40, 200, 160);
+    tabs->SetLocks(true, true, true, true);
+    tabs->AppendTab("one");
+    auto* inner = new PushButton(window, "inner");
+    inner->SetParent(tabs, 0);
+    inner->SetBounds(150, 170, 40, 18);
+    inner->SetLocks(false, false, true, true);
+    auto* fixed = new PushButton(window, "fixed");
+    fixed->SetBounds(10, 10, 40, 18);
+    window.Show();
+    window.widget()->resize(window.widget()->width() + 50, window.widget()->height() + 20);
+    ASSERT_EQ(window.Width(), 250);
+    EXPECT_EQ(moving->Left(), 200);
+    EXPECT_EQ(tabs->Width(), 250);
+    EXPECT_EQ(tabs->Height(), 180);
+    EXPECT_EQ(inner->Left(), 200);
+    EXPECT_EQ(inner->Top(), 190);
+    EXPECT_EQ(fixed->Left(), 10);
 }
 
 }  // namespace

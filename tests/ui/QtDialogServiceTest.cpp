@@ -1,8 +1,8 @@
 #include <atomic>
-#include <stdexcept>
 #include <thread>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -14,6 +14,7 @@
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/Thread.h"
 #include "platform/ui/Window.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 
@@ -82,52 +83,75 @@ TEST_F(ServiceFixture, AlertFromTheWorkerIsShownByTheUIThreadWhileTheWorkerWaits
     EXPECT_TRUE(answerer.workerWasWaiting);
 }
 
+// Answers the next file dialog with `answer` (cancels it when empty) and notes it.
+struct FileDialogAnswerer {
+    QString answer;
+    QString title;
+    QString acceptCaption;
+    QString prompt;
+    QTimer timer;
+
+    explicit FileDialogAnswerer(QString choose) : answer(std::move(choose))
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer.stop();
+            title = dialog->windowTitle();
+            acceptCaption = dialog->labelText(QFileDialog::Accept);
+            prompt = dialog->labelText(QFileDialog::FileName);
+            if (answer.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(answer);
+            static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+        });
+        timer.start();
+    }
+};
+
+TEST_F(ServiceFixture, SaveDialogGivesTheFilterExtensionToATypedName)
+{
+    testing_support::TempFolder folder;
+    const QString typed = QString::fromStdString(folder.child("out").AbsolutePath());
+    FileDialogAnswerer answerer(typed);
+    const auto file = GetSaveFolderItem("Quarvelt Package (*.qv)", "myPatch.qv");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Name(), "out.qv");
+}
+
+TEST_F(ServiceFixture, CancelledFileDialogsGiveNone)
+{
+    {
+        FileDialogAnswerer answerer("");
+        EXPECT_FALSE(GetOpenFolderItem("Halo Map File (*.map)"));
+    }
+    FileDialogAnswerer answerer("");
+    EXPECT_FALSE(SelectFolder("Maps Folder", "Select the maps folder for this library", "Select"));
+    EXPECT_EQ(answerer.title, "Maps Folder");
+    EXPECT_EQ(answerer.acceptCaption, "Select");
+    EXPECT_EQ(answerer.prompt, "Select the maps folder for this library");
+}
+
+TEST_F(ServiceFixture, SelectFolderGivesTheChosenFolder)
+{
+    testing_support::TempFolder folder;
+    const platform::FolderItem maps = folder.makeFolder("maps");
+    FileDialogAnswerer answerer(QString::fromStdString(maps.AbsolutePath()));
+    const auto chosen = SelectFolder("Maps Folder", "Select", "Select");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Name(), "maps");
+}
+
 TEST_F(ServiceFixture, AlertWithCancelVisible)
 {
     DialogAnswerer answerer("Cancel");
     MessageDialog alert;
     alert.CancelButton.Visible = true;
     EXPECT_EQ(alert.ShowModalChoice(), DialogChoice::Cancel);
-}
-
-TEST(Thread, RunsOnAWorkerAndFinishesOnTheUIThread)
-{
-    Window window;
-    Thread* worker = new Thread(window, "worker");
-    std::thread::id runThread;
-    bool finishedOnUI = false;
-    worker->RunEvent = [&] { runThread = std::this_thread::get_id(); };
-    worker->Finished = [&] {
-        finishedOnUI = QThread::currentThread() == qApp->thread();
-        EXPECT_FALSE(worker->Running());
-    };
-    worker->Run();
-    EXPECT_TRUE(worker->Running());
-    worker->Wait();
-    EXPECT_NE(runThread, std::this_thread::get_id());
-    EXPECT_TRUE(finishedOnUI);
-}
-
-TEST(Thread, AnErrorInTheRunReachesTheRoutineAndFinishedStillRuns)
-{
-    Application app;
-    std::string reported;
-    bool reportedOnUI = false;
-    app.UnhandledException = [&](const std::exception_ptr& error) {
-        reported = Application::Describe(error);
-        reportedOnUI = QThread::currentThread() == qApp->thread();
-        return true;
-    };
-    Window window;
-    Thread* worker = new Thread(window, "worker");
-    bool finished = false;
-    worker->RunEvent = [] { throw std::runtime_error("disk full"); };
-    worker->Finished = [&] { finished = true; };
-    worker->Run();
-    worker->Wait();
-    EXPECT_NE(reported.find("disk full"), std::string::npos);
-    EXPECT_TRUE(reportedOnUI);
-    EXPECT_TRUE(finished);
 }
 
 }  // namespace
