@@ -175,6 +175,12 @@ void RectControl::SetMouseCursor(platform::MouseCursor cursor)
     }
 }
 
+void RectControl::SetUseFocusRing(bool use)
+{
+    useFocusRing_ = use;
+    widget_->setAttribute(Qt::WA_MacShowFocusRect, use);
+}
+
 void RectControl::SetTextFont(const std::string& family)
 {
     fontFamily_ = family;

@@ -86,7 +86,7 @@ public:
     void SetMouseCursor(platform::MouseCursor cursor);
 
     bool UseFocusRing() const { return useFocusRing_; }
-    void SetUseFocusRing(bool use) { useFocusRing_ = use; }
+    void SetUseFocusRing(bool use);
 
     // "System" is the system's user-interface font; size 0 is the default size.
     void SetTextFont(const std::string& family);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/UIThread.h"
@@ -9,36 +10,36 @@
 namespace platform {
 
 Thread::Thread(ControlOwner& owner, std::string name)
-    : Control(&owner, std::move(name)), alive_(std::make_shared<std::atomic<bool>>(true))
+    : Control(&owner, std::move(name))
 {
 }
 
 Thread::~Thread()
 {
     Wait();
-    *alive_ = false;
 }
 
 void Thread::Run()
 {
     if (running_)
         return;
-    if (thread_.joinable())
-        thread_.join();
     running_ = true;
-    thread_ = std::thread([this, alive = alive_] {
+    thread_.reset(QThread::create([this] {
         RaiseGuarded([&] { Event_Run(); });
-        PostToUIThread([this, alive] {
-            if (!*alive)
-                return;
-            thread_.join();
+        PostToUIThread([this] {
+            thread_->wait();
             running_ = false;
             RaiseGuarded([&] {
                 if (Finished)
                     Finished();
             });
         });
-    });
+    }));
+    if (StackSize > 0)
+        thread_->setStackSize(static_cast<unsigned>(StackSize));
+    thread_->start(Priority < 5   ? QThread::LowPriority
+                   : Priority > 5 ? QThread::HighPriority
+                                  : QThread::NormalPriority);
 }
 
 // The run's requests to the user-interface thread (dialogs, its end) are events: serve

@@ -3,9 +3,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "platform/ui/Control.h"
+
+class QThread;
 
 namespace platform {
 
@@ -28,17 +29,17 @@ public:
     // turns false just before Finished runs, so Finished may start another run.
     void Wait();
 
+    // The framework's priority: 5 normal, lower or higher below or above it.
     int Priority = 5;
-    int StackSize = 0;  // 0: the default
+    int StackSize = 0;  // bytes; 0: the system's default
 
     std::function<void()> RunEvent;
     std::function<void()> Finished;
     virtual void Event_Run();
 
 private:
-    std::thread thread_;
+    std::unique_ptr<QThread> thread_;
     std::atomic<bool> running_{false};
-    std::shared_ptr<std::atomic<bool>> alive_;
 };
 
 }  // namespace platform
