@@ -7,16 +7,12 @@
 #include "tests/support/TempFolder.h"
 
 using platform::FolderItem;
+using testing_support::entriesIn;
 using testing_support::readFile;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 
 namespace {
-
-std::size_t EntriesIn(const FolderItem& folder) {
-    auto entries = std::filesystem::directory_iterator(folder.Path());
-    return static_cast<std::size_t>(std::distance(entries, std::filesystem::directory_iterator()));
-}
 
 class FolderItemTest : public ::testing::Test {
 protected:
@@ -55,7 +51,7 @@ TEST_F(FolderItemTest, CopyFileToReplacesTheFileOfTheSameName) {
     ASSERT_TRUE(map.CopyFileTo(backups));
     EXPECT_EQ(readFile(backups.Child("a.map")), "new bytes");
     EXPECT_EQ(readFile(map), "new bytes");
-    EXPECT_EQ(EntriesIn(backups), 1u);
+    EXPECT_EQ(entriesIn(backups), 1u);
 }
 
 TEST_F(FolderItemTest, FailedCopyLeavesNothingBehind) {
@@ -67,7 +63,7 @@ TEST_F(FolderItemTest, FailedCopyLeavesNothingBehind) {
     FolderItem taken = temp.makeFolder("Backups/a.map");
     EXPECT_FALSE(map.CopyFileTo(backups));
     EXPECT_TRUE(taken.IsFolder());
-    EXPECT_EQ(EntriesIn(backups), 1u);
+    EXPECT_EQ(entriesIn(backups), 1u);
 }
 
 TEST_F(FolderItemTest, DeleteReportsSuccess) {

@@ -7,16 +7,12 @@
 
 using platform::FolderItem;
 using platform::TextOutputStream;
+using testing_support::entriesIn;
 using testing_support::readFile;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 
 namespace {
-
-std::size_t EntriesIn(const FolderItem& folder) {
-    auto entries = std::filesystem::directory_iterator(folder.Path());
-    return static_cast<std::size_t>(std::distance(entries, std::filesystem::directory_iterator()));
-}
 
 class TextOutputStreamTest : public ::testing::Test {
 protected:
@@ -36,7 +32,7 @@ TEST_F(TextOutputStreamTest, CloseReplacesTheFileAndLeavesNothingElse) {
     EXPECT_EQ(readFile(file), "<library>\nab\n");
     stream.reset();
     EXPECT_EQ(readFile(file), "<library>\nab\n");
-    EXPECT_EQ(EntriesIn(temp.item()), 1u);
+    EXPECT_EQ(entriesIn(temp.item()), 1u);
 }
 
 TEST_F(TextOutputStreamTest, WithoutCloseTheOldContentStays) {
@@ -47,7 +43,7 @@ TEST_F(TextOutputStreamTest, WithoutCloseTheOldContentStays) {
         stream->WriteLine(std::string(200000, 'x'));
     }
     EXPECT_EQ(readFile(file), "old");
-    EXPECT_EQ(EntriesIn(temp.item()), 1u);
+    EXPECT_EQ(entriesIn(temp.item()), 1u);
 }
 
 TEST_F(TextOutputStreamTest, CreatesANewFileAndFailsInAMissingFolder) {
@@ -68,7 +64,7 @@ TEST_F(TextOutputStreamTest, CloseFailsWhenTheTargetCannotBeReplaced) {
     EXPECT_FALSE(stream->Close());
     EXPECT_TRUE(folder.IsFolder());
     stream.reset();
-    EXPECT_EQ(EntriesIn(temp.item()), 1u);
+    EXPECT_EQ(entriesIn(temp.item()), 1u);
 }
 
 }  // namespace

@@ -32,6 +32,11 @@ void writeFile(const platform::FolderItem& file, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::size_t entriesIn(const platform::FolderItem& folder) {
+    auto entries = std::filesystem::directory_iterator(folder.Path());
+    return static_cast<std::size_t>(std::distance(entries, std::filesystem::directory_iterator()));
+}
+
 std::string readFile(const platform::FolderItem& file) {
     std::ifstream in(file.Path(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

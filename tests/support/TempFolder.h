@@ -28,6 +28,8 @@ private:
 };
 
 void writeFile(const platform::FolderItem& file, std::string_view bytes);
+// How many files and folders stand directly in `folder`.
+std::size_t entriesIn(const platform::FolderItem& folder);
 std::string readFile(const platform::FolderItem& file);
 
 // Little-endian words as bytes, for building fixtures.
