@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "platform/files/TextOutputStream.h"
 #include "tests/support/TempFolder.h"
 
