@@ -27,11 +27,7 @@ main::main()
     Show();
 }
 
-// The Info panel goes before the controls it is embedded among.
-main::~main()
-{
-    infoPanel_.reset();
-}
+main::~main() = default;
 
 main& main::Instance()
 {
