@@ -109,36 +109,36 @@ int Window::Height() const
 
 void Window::SetSize(int width, int height)
 {
-    content_->resize(width, height);
-    applySizeLimits();
+    applySizeLimits(QSize(width, height));
 }
 
 void Window::SetMinSize(int width, int height)
 {
     minWidth_ = width;
     minHeight_ = height;
-    applySizeLimits();
+    applySizeLimits(content_->size());
 }
 
 void Window::SetMaxSize(int width, int height)
 {
     maxWidth_ = width;
     maxHeight_ = height;
-    applySizeLimits();
+    applySizeLimits(content_->size());
 }
 
 void Window::SetResizeable(bool resizeable)
 {
     resizeable_ = resizeable;
     shell_->setWindowFlag(Qt::WindowMaximizeButtonHint, resizeable);
-    applySizeLimits();
+    applySizeLimits(content_->size());
 }
 
 // The content area is what the window's size means; the menu bar (when it sits in the
 // window rather than at the top of the screen) comes on top of it.
-void Window::applySizeLimits()
+void Window::applySizeLimits(QSize size)
 {
-    const QSize size = content_->size();
+    // A window that is not resizeable has a fixed size, which would hold the content at
+    // its old size: the limits are set for the new size before resizing.
     const QMenuBar* bar = qobject_cast<QMenuBar*>(shell_->menuWidget());
     const int extra = bar && !bar->isNativeMenuBar() ? bar->sizeHint().height() : 0;
     if (resizeable_) {
@@ -279,7 +279,7 @@ void Window::SetMenuBar(platform::MenuBar* menuBar)
 {
     menuBar_ = menuBar;
     shell_->setMenuBar(menuBar ? menuBar->CreateWidget().release() : nullptr);
-    applySizeLimits();
+    applySizeLimits(content_->size());
 }
 
 bool Window::Active() const

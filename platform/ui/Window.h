@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QSize>
+
 #include "platform/ui/Control.h"
 
 class QMainWindow;
@@ -94,7 +96,7 @@ private:
     void embedded(ContainerControl& panel);
     void unembedded(ContainerControl& panel);
     void closed();
-    void applySizeLimits();
+    void applySizeLimits(QSize size);
     void contentResized(int dw, int dh);
     void applyLocks(RectControl* parent, int dw, int dh);
     bool sitsIn(const RectControl& c, const RectControl* container) const;

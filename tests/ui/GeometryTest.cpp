@@ -200,6 +200,20 @@ TEST_F(GeometryFixture, ClosingTheWindowRaisesTheCloseEvents)
     EXPECT_FALSE(window.Visible());
 }
 
+TEST(WindowSize, AFixedSizeWindowTakesANewSizeInEitherOrder)
+{
+    Window sizedFirst;
+    sizedFirst.SetSize(400, 300);
+    sizedFirst.SetResizeable(false);
+    Window fixedFirst;
+    fixedFirst.SetResizeable(false);
+    fixedFirst.SetSize(400, 300);
+    for (Window* window : {&sizedFirst, &fixedFirst}) {
+        EXPECT_EQ(window->Width(), 400);
+        EXPECT_EQ(window->Height(), 300);
+    }
+}
+
 TEST(EdgeLocks, ControlsFollowTheLockedEdgesWhenTheWindowGrows)
 {
     Window window;
