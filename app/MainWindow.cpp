@@ -194,6 +194,23 @@ void main::TabPanel1_Change()
     }
 }
 
+platform::MenuItem* main::menuItem(const char* name) const
+{
+    return MenuBar()->Find(name);
+}
+
+platform::MenuItem* main::EditMenu() const { return menuItem("EditMenu"); }
+platform::MenuItem* main::EditSelectAll() const { return menuItem("EditSelectAll"); }
+platform::MenuItem* main::UntitledMenu0() const { return menuItem("UntitledMenu0"); }
+platform::MenuItem* main::EditClear() const { return menuItem("EditClear"); }
+platform::MenuItem* main::EditPaste() const { return menuItem("EditPaste"); }
+platform::MenuItem* main::EditCopy() const { return menuItem("EditCopy"); }
+platform::MenuItem* main::EditCut() const { return menuItem("EditCut"); }
+platform::MenuItem* main::UntitledMenu1() const { return menuItem("UntitledMenu1"); }
+platform::MenuItem* main::EditUndo() const { return menuItem("EditUndo"); }
+platform::MenuItem* main::FileMenu() const { return menuItem("FileMenu"); }
+platform::MenuItem* main::FileQuit() const { return menuItem("FileQuit"); }
+
 void main::Event_Open()
 {
     infoPanel_ = std::make_unique<scroll_text>();

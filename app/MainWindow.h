@@ -12,6 +12,7 @@
 
 namespace platform {
 class CheckBox;
+class MenuItem;
 class EditField;
 class GroupBox;
 class Listbox;
@@ -115,10 +116,24 @@ public:
     void extra_load([[maybe_unused]] std::int32_t kind) {}
     void extra_end([[maybe_unused]] std::int32_t kind, [[maybe_unused]] bool closePanel) {}
 
+    // The items of the menu bar that the window shares with the application.
+    platform::MenuItem* EditMenu() const;
+    platform::MenuItem* EditSelectAll() const;
+    platform::MenuItem* UntitledMenu0() const;
+    platform::MenuItem* EditClear() const;
+    platform::MenuItem* EditPaste() const;
+    platform::MenuItem* EditCopy() const;
+    platform::MenuItem* EditCut() const;
+    platform::MenuItem* UntitledMenu1() const;
+    platform::MenuItem* EditUndo() const;
+    platform::MenuItem* FileMenu() const;
+    platform::MenuItem* FileQuit() const;
+
     void Event_Open() override;
     void Event_Close() override;
 
 private:
+    platform::MenuItem* menuItem(const char* name) const;
     void Layout();
     void CreateControls();
     template <class Kind>

@@ -62,6 +62,7 @@ TEST(Startup, OpensOneWindowOnItsInfoTabAndQuitEndsTheRunWithZero)
     bool visible = false;
     bool sharedBar = false;
     std::vector<std::string> barTitles;
+    std::vector<std::string> accessedItems;
     const int status = runProgram([&] {
         for (platform::Window* window : platform::Window::All())
             titles.push_back(window->Title());
@@ -72,7 +73,12 @@ TEST(Startup, OpensOneWindowOnItsInfoTabAndQuitEndsTheRunWithZero)
                     window.MenuBar() == &quarvelt::MenuBar1::Instance();
         for (QAction* menu : window.widget()->menuBar()->actions())
             barTitles.push_back(menu->text().toStdString());
-        window.MenuBar()->Find("FileQuit")->action()->trigger();
+        for (platform::MenuItem* item :
+             {window.EditMenu(), window.EditSelectAll(), window.UntitledMenu0(), window.EditClear(),
+              window.EditPaste(), window.EditCopy(), window.EditCut(), window.UntitledMenu1(),
+              window.EditUndo(), window.FileMenu(), window.FileQuit()})
+            accessedItems.push_back(item ? item->Name() : "none");
+        window.FileQuit()->action()->trigger();
     });
 
     EXPECT_EQ(status, 0);
@@ -81,6 +87,9 @@ TEST(Startup, OpensOneWindowOnItsInfoTabAndQuitEndsTheRunWithZero)
     EXPECT_TRUE(visible);
     EXPECT_TRUE(sharedBar);
     EXPECT_EQ(barTitles, (std::vector<std::string>{"&File", "&Edit"}));
+    EXPECT_EQ(accessedItems, (std::vector<std::string>{"EditMenu", "EditSelectAll", "UntitledMenu0",
+                                                       "EditClear", "EditPaste", "EditCopy", "EditCut",
+                                                       "UntitledMenu1", "EditUndo", "FileMenu", "FileQuit"}));
     EXPECT_TRUE(platform::Window::All().empty()) << "the window is released at exit";
 }
 
