@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
+#include <variant>
 
 #include "engine/DifferenceBuilder.h"
 #include "engine/MapHeader.h"
@@ -53,6 +56,25 @@ std::unique_ptr<BinaryStream> open_input(const std::optional<FolderItem>& file, 
     return stream;
 }
 
+// True when `f` is one of the files the snapshot reads: creating the package would wipe
+// that input out before it is read.
+bool is_input(const CreationSnapshot& snapshot, const FolderItem& f) {
+    const std::array<std::pair<bool, const std::optional<FolderItem>*>, 8> inputs{{
+        {true, &snapshot.map_orig_f},
+        {true, &snapshot.map_target_f},
+        {snapshot.bitmaps, &snapshot.bitmap_orig_f},
+        {snapshot.bitmaps, &snapshot.bitmap_target_f},
+        {snapshot.sounds, &snapshot.sounds_orig_f},
+        {snapshot.sounds, &snapshot.sounds_target_f},
+        {snapshot.ui, &snapshot.ui_orig_f},
+        {snapshot.ui, &snapshot.ui_target_f},
+    }};
+    return std::any_of(inputs.begin(), inputs.end(), [&f](const auto& input) {
+        std::error_code ignored;
+        return input.first && *input.second && std::filesystem::equivalent((*input.second)->Path(), f.Path(), ignored);
+    });
+}
+
 std::optional<std::string> read_name_field(const FolderItem& map) {
     auto stream = BinaryStream::Open(map, false);
     if (!stream) {
@@ -67,17 +89,34 @@ std::optional<std::string> read_name_field(const FolderItem& map) {
     return field;
 }
 
+using MainSection = std::variant<MemoryBlock, ReplaceSection>;
+
 struct Sections {
-    MemoryBlock main;
+    MainSection main;
     std::array<std::optional<MemoryBlock>, 3> auxiliary;  // bitmaps, sounds, ui
 };
 
-std::optional<MemoryBlock> build_main_section(const CreationSnapshot& snapshot) {
-    switch (snapshot.replace_enum) {
-        case 0: return create_map_patch_quick(snapshot);
-        case 1: return create_map_replace(snapshot);
-        default: return MemoryBlock{};
+template <typename Section>
+std::optional<MainSection> as_main(std::optional<Section> section) {
+    if (!section) {
+        return std::nullopt;
     }
+    return MainSection{std::move(*section)};
+}
+
+std::optional<MainSection> build_main_section(const CreationSnapshot& snapshot) {
+    switch (snapshot.replace_enum) {
+        case 0: return as_main(create_map_patch_quick(snapshot));
+        case 1: return as_main(create_map_replace(snapshot));
+        default: return MainSection{MemoryBlock{}};
+    }
+}
+
+std::int64_t size_of(const MainSection& main) {
+    if (const auto* replace = std::get_if<ReplaceSection>(&main)) {
+        return replace->Size();
+    }
+    return static_cast<std::int64_t>(std::get<MemoryBlock>(main).Size());
 }
 
 std::optional<Sections> build_sections(const CreationSnapshot& snapshot) {
@@ -107,13 +146,21 @@ std::optional<PackageHeader> lay_out(const std::string& name_field, std::int32_t
             sizes[i] = static_cast<std::int64_t>(sections.auxiliary[i]->Size());
         }
     }
-    return LayOutPackage(name_field, patch_type, static_cast<std::int64_t>(sections.main.Size()), sizes);
+    return LayOutPackage(name_field, patch_type, size_of(sections.main), sizes);
 }
 
-bool write_package(BinaryStream& package, const PackageHeader& header, const Sections& sections,
-                   const std::string& description) {
+// Writes the whole package; the text of the failure, if any.
+std::optional<std::string> write_package(BinaryStream& package, const FolderItem& f, const PackageHeader& header,
+                                         Sections& sections, const std::string& description) {
     package.Write(EncodePackageHeader(header));
-    package.Write(sections.main.View());
+    if (auto* replace = std::get_if<ReplaceSection>(&sections.main)) {
+        if (!replace->CopyTo(package)) {
+            package.Close();
+            return "Could not read the file: " + replace->File().AbsolutePath();
+        }
+    } else {
+        package.Write(std::get<MemoryBlock>(sections.main).View());
+    }
     for (const auto& section : sections.auxiliary) {
         if (section) {
             package.Write(section->View());
@@ -121,7 +168,10 @@ bool write_package(BinaryStream& package, const PackageHeader& header, const Sec
     }
     package.Write(description);
     package.WriteUInt8(0);
-    return package.Close();
+    if (!package.Close()) {
+        return "Could not write the file: " + f.AbsolutePath();
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -130,6 +180,10 @@ void create_patch(const FolderItem& f) {
     const CreationSnapshot snapshot = take_snapshot();
     if (!snapshot.map_orig_f || !snapshot.map_target_f) {
         errorbox("You need to have a modded map and an original version of that map to create a patch");
+        return;
+    }
+    if (is_input(snapshot, f)) {
+        errorbox("The package cannot be saved over one of the files it is made from: " + f.AbsolutePath());
         return;
     }
     auto package = BinaryStream::Create(f);
@@ -155,9 +209,9 @@ void create_patch(const FolderItem& f) {
         return;
     }
     const std::string& text = snapshot.description ? snapshot.description_text : NoDescription;
-    if (!write_package(*package, *header, *sections, text)) {
+    if (auto failure = write_package(*package, f, *header, *sections, text)) {
         BinaryStream::Create(f);  // an empty package rather than a half-written one
-        errorbox("Could not write the file: " + f.AbsolutePath());
+        errorbox(*failure);
         return;
     }
     platform::MsgBox("Patch Created Succesfully");
@@ -185,17 +239,12 @@ std::optional<MemoryBlock> create_map_patch_quick(const CreationSnapshot& snapsh
     return create_uni_patch_quick(snapshot, 1);
 }
 
-std::optional<MemoryBlock> create_map_replace(const CreationSnapshot& snapshot) {
+std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot) {
     auto modded = open_input(snapshot.map_target_f, "modded map");
     if (!modded) {
         return std::nullopt;
     }
-    // The section holds whole words: a partial last word is filled up with 0 bytes.
-    auto length = static_cast<std::size_t>(modded->Length());
-    MemoryBlock section((length + 3) / 4 * 4);
-    section.LittleEndian = true;
-    modded->ReadInto(section.Data(), length);
-    return section;
+    return ReplaceSection(*snapshot.map_target_f, std::move(modded));
 }
 
 }  // namespace Patch

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr std::size_t BlockBytes = 1 << 20;
+constexpr std::size_t BlockBytes = 1 << 18;
+constexpr std::size_t PageBytes = 4096;
 constexpr std::size_t ChunkBytes = 64;
 constexpr std::size_t WordBytes = 4;
 constexpr std::size_t RecordBytes = 12;
@@ -47,17 +48,49 @@ void read_block(platform::BinaryStream& stream, std::vector<std::uint8_t>& buffe
     std::memset(buffer.data() + got, 0, count - got);
 }
 
+// Narrows differences down from pages to 64-byte chunks to words, so that equal
+// stretches cost one block compare each.
+void compare_words(std::int64_t start, const std::uint8_t* modded, const std::uint8_t* unmodded,
+                   std::size_t count, RecordOutput& output) {
+    for (std::size_t word = 0; word < count; word += WordBytes) {
+        if (std::memcmp(modded + word, unmodded + word, WordBytes) != 0) {
+            output.append(start + static_cast<std::int64_t>(word), modded + word, unmodded + word);
+        }
+    }
+}
+
+// Inline, as a call per chunk costs more than the compare itself.
+bool equal_chunks(const std::uint8_t* a, const std::uint8_t* b) {
+    std::uint64_t difference = 0;
+    for (std::size_t i = 0; i < ChunkBytes; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        difference |= x ^ y;
+    }
+    return difference == 0;
+}
+
+void compare_chunks(std::int64_t start, const std::uint8_t* modded, const std::uint8_t* unmodded,
+                    std::size_t count, RecordOutput& output) {
+    for (std::size_t chunk = 0; chunk < count; chunk += ChunkBytes) {
+        std::size_t length = std::min(ChunkBytes, count - chunk);
+        bool equal = length == ChunkBytes ? equal_chunks(modded + chunk, unmodded + chunk)
+                                          : std::memcmp(modded + chunk, unmodded + chunk, length) == 0;
+        if (!equal) {
+            compare_words(start + static_cast<std::int64_t>(chunk), modded + chunk, unmodded + chunk, length,
+                          output);
+        }
+    }
+}
+
 void compare_block(std::int64_t start, const std::uint8_t* modded, const std::uint8_t* unmodded,
                    std::size_t count, RecordOutput& output) {
-    for (std::size_t chunk = 0; chunk < count; chunk += ChunkBytes) {
-        std::size_t chunk_end = std::min(count, chunk + ChunkBytes);
-        if (std::memcmp(modded + chunk, unmodded + chunk, chunk_end - chunk) == 0) {
-            continue;
-        }
-        for (std::size_t word = chunk; word < chunk_end; word += WordBytes) {
-            if (std::memcmp(modded + word, unmodded + word, WordBytes) != 0) {
-                output.append(start + static_cast<std::int64_t>(word), modded + word, unmodded + word);
-            }
+    for (std::size_t page = 0; page < count; page += PageBytes) {
+        std::size_t length = std::min(PageBytes, count - page);
+        if (std::memcmp(modded + page, unmodded + page, length) != 0) {
+            compare_chunks(start + static_cast<std::int64_t>(page), modded + page, unmodded + page, length,
+                           output);
         }
     }
 }
@@ -77,9 +110,7 @@ platform::MemoryBlock BuildDifferences(platform::BinaryStream& modded, platform:
         auto count = static_cast<std::size_t>(std::min<std::int64_t>(BlockBytes, common_end - position));
         read_block(modded, modded_block, count);
         read_block(unmodded, unmodded_block, count);
-        if (std::memcmp(modded_block.data(), unmodded_block.data(), count) != 0) {
-            compare_block(position, modded_block.data(), unmodded_block.data(), count, output);
-        }
+        compare_block(position, modded_block.data(), unmodded_block.data(), count, output);
     }
     // The modded file's tail is compared with zero words: only nonzero ones are recorded.
     std::fill(unmodded_block.begin(), unmodded_block.end(), 0);

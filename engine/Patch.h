@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ReplaceSection.h"
 #include "platform/files/FolderItem.h"
 #include "platform/files/MemoryBlock.h"
 
@@ -55,7 +56,8 @@ void create_patch(const FolderItem& f);
 // kind: 1 the map, 2 bitmaps.map, 3 sounds.map, 4 ui.map.
 std::optional<MemoryBlock> create_uni_patch_quick(const CreationSnapshot& snapshot, std::int32_t kind);
 std::optional<MemoryBlock> create_map_patch_quick(const CreationSnapshot& snapshot);
-std::optional<MemoryBlock> create_map_replace(const CreationSnapshot& snapshot);
+// The "Replace" section opens the modded map, which the package then copies in blocks.
+std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot);
 
 // Installs the package into `mapsFolder`; true when the main section was processed.
 bool apply(const FolderItem& patchFile, const FolderItem& mapsFolder);

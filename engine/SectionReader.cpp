@@ -30,6 +30,9 @@ SectionReader::SectionReader(platform::BinaryStream& package, PackageSection sec
 std::span<const std::uint8_t> SectionReader::next() {
     auto units_per_chunk = ChunkBytes / static_cast<std::int64_t>(unit_);
     auto count = static_cast<std::size_t>(std::min(units_left_, units_per_chunk));
+    if (count == 0) {
+        return {};
+    }
     chunk_.resize(count * unit_);
     std::size_t read = package_.ReadInto(chunk_.data(), chunk_.size());
     std::size_t whole = read / unit_;

@@ -2,6 +2,8 @@
 #include <functional>
 
 #include "engine/MapHeader.h"
+#include "engine/PackageHeader.h"
+#include "engine/ReplaceSection.h"
 #include "platform/files/BinaryStream.h"
 #include "tests/engine/patch_fixture.h"
 
@@ -221,6 +223,43 @@ TEST_F(CreatePatchTest, FailuresLeaveAnEmptyPackage) {
         ASSERT_FALSE(dialogs.shown().empty());
         EXPECT_EQ(dialogs.shown()[0].kind, Kind::Alert);
     }
+}
+
+TEST_F(CreatePatchTest, PackageOverAnInputIsRefused) {
+    choose_maps(orig, orig);
+    Patch::sounds = true;
+    Patch::sounds_target_f = file("sounds-mod.map", words({1}));
+    Patch::sounds_orig_f = file("sounds.map", words({2}));
+    FolderItem link = work.Child("another-name.map");
+    std::filesystem::create_hard_link(Patch::sounds_orig_f->Path(), link.Path());
+    for (const FolderItem& input : {*Patch::map_orig_f, *Patch::map_target_f, link}) {
+        dialogs.clear();
+        std::string before = readFile(input);
+        Patch::create_patch(input);
+        EXPECT_EQ(readFile(input), before);
+        EXPECT_EQ(dialogs.texts(), std::vector<std::string>{
+                                       "The package cannot be saved over one of the files it is made from: " +
+                                       input.AbsolutePath()});
+    }
+}
+
+TEST(PackageLayout, RefusesADescriptionBeyondA32BitOffset) {
+    constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max();
+    EXPECT_TRUE(LayOutPackage("n", 1, limit - 80, {}));
+    EXPECT_FALSE(LayOutPackage("n", 1, limit - 79, {}));
+    EXPECT_FALSE(LayOutPackage("n", 0, 1000, {limit - 1000, std::nullopt, 1}));
+}
+
+TEST(ReplaceSectionCopy, FailsWhenTheMapShrankMeanwhile) {
+    testing_support::TempFolder temp;
+    FolderItem map = temp.child("mod.map");
+    writeFile(map, std::string(5000, 'm'));
+    ReplaceSection section(map, platform::BinaryStream::Open(map, false));
+    std::filesystem::resize_file(map.Path(), 10);
+    platform::MemoryBlock block;
+    platform::BinaryStream package(block);
+    EXPECT_EQ(section.Size(), 5000);
+    EXPECT_FALSE(section.CopyTo(package));
 }
 
 TEST_F(CreatePatchTest, PackageThatCannotBeCreated) {

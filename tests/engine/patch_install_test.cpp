@@ -121,6 +121,13 @@ TEST_F(InstallTest, PackageCutShortUsesTheWholeRecordsInIt) {
     EXPECT_EQ(readFile(bitmaps), words({1}));
     EXPECT_EQ(texts(), std::vector<std::string>{Installed});
 
+    // A size that is no multiple of 12 still walks the record it starts.
+    bytes = package_bytes({.main = records({{0, 7, 0}, {4, 8, 0}})});
+    set_word(bytes, 44, 13);
+    writeFile(patch, bytes);
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(the_map).substr(0, 8), words({7, 8}));
+
     std::string replacement = package_bytes({.patch_type = 1, .main = words({4, 5, 6})});
     writeFile(patch, replacement.substr(0, 80 + 10));
     EXPECT_TRUE(Patch::apply(patch, maps));

@@ -1,0 +1,100 @@
+#include "bench/Cases.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "engine/Patch.h"
+
+namespace {
+
+constexpr std::size_t Block = 1 << 20;
+constexpr double MiB = 1 << 20;
+
+int open_or_throw(const platform::FolderItem& file, int flags) {
+    int descriptor = ::open(file.Path().c_str(), flags | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        throw std::runtime_error("cannot open " + file.AbsolutePath());
+    }
+    return descriptor;
+}
+
+// Reading both maps once, side by side, in 1 MiB blocks.
+void read_both(const platform::FolderItem& a, const platform::FolderItem& b) {
+    int first = open_or_throw(a, O_RDONLY);
+    int second = open_or_throw(b, O_RDONLY);
+    std::vector<char> buffer_a(Block), buffer_b(Block);
+    for (;;) {
+        ssize_t got_a = ::read(first, buffer_a.data(), Block);
+        ssize_t got_b = ::read(second, buffer_b.data(), Block);
+        if (got_a <= 0 && got_b <= 0) {
+            break;
+        }
+    }
+    ::close(first);
+    ::close(second);
+}
+
+// Copying a map to a new file in 1 MiB blocks.
+void copy(const platform::FolderItem& from, const platform::FolderItem& to) {
+    int source = open_or_throw(from, O_RDONLY);
+    int target = open_or_throw(to, O_WRONLY | O_CREAT | O_TRUNC);
+    std::vector<char> buffer(Block);
+    for (ssize_t got; (got = ::read(source, buffer.data(), Block)) > 0;) {
+        if (::write(target, buffer.data(), static_cast<std::size_t>(got)) != got) {
+            throw std::runtime_error("cannot write " + to.AbsolutePath());
+        }
+    }
+    ::close(source);
+    ::close(target);
+}
+
+bool same_bytes(const platform::FolderItem& a, const platform::FolderItem& b) {
+    std::ifstream first(a.Path(), std::ios::binary), second(b.Path(), std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(first), {}, std::istreambuf_iterator<char>(second), {});
+}
+
+std::function<void()> create(const BenchFolder& folder, platform::FolderItem modded, std::int32_t type) {
+    return [&folder, modded, type] {
+        choose_maps(modded, folder.unmodded(), type);
+        Patch::create_patch(folder.output().Child("created.qv"));
+    };
+}
+
+}  // namespace
+
+std::vector<BenchCase> make_cases(const BenchFolder& f) {
+    auto read_maps = [&f] { read_both(f.dense(), f.unmodded()); };
+    auto installed = [](platform::FolderItem maps, platform::FolderItem expected) {
+        return [maps, expected] { return same_bytes(maps.Child(std::string(BenchFolder::MapName) + ".map"), expected); };
+    };
+    auto created = [&f] { return f.output().Child("created.qv").Length() > 80; };
+    auto copy_map = [&f] { copy(f.unmodded(), f.output().Child("copy.map")); };
+    auto map_size = static_cast<double>(BenchFolder::MapSize);
+    auto dense_package = static_cast<double>(f.dense_package().Length());
+    return {
+        {"create \"Patch\" identical", create(f, f.identical(), 0), read_maps, std::nullopt, 1.5,
+         [&f] { return f.output().Child("created.qv").Length() == 80 + 38; }},
+        {"create \"Patch\" 0.01%", create(f, f.sparse(), 0), read_maps, std::nullopt, 1.5, created},
+        {"create \"Patch\" 1%", create(f, f.dense(), 0), read_maps, 3 * dense_package + 32 * MiB, 3.5, created},
+        {"create \"Replace\"", create(f, f.dense(), 1), copy_map, 1.5 * map_size + 32 * MiB, 1.5,
+         [&f] { return f.output().Child("created.qv").Length() == 80 + BenchFolder::MapSize + 38; }},
+        {"install 1%", [&f] { Patch::apply(f.dense_package(), f.dense_maps()); }, copy_map, 64 * MiB, 0.5,
+         installed(f.dense_maps(), f.dense())},
+        {"uninstall 1%", [&f] { Patch::unapply(f.dense_package(), f.dense_maps(), true); }, copy_map, 64 * MiB,
+         0.5, installed(f.dense_maps(), f.unmodded())},
+        {"install 0.01%", [&f] { Patch::apply(f.sparse_package(), f.sparse_maps()); }, copy_map, 64 * MiB, 0.2,
+         installed(f.sparse_maps(), f.sparse())},
+    };
+}
+
+void clear_outputs(const BenchFolder& folder) {
+    for (const char* name : {"created.qv", "copy.map"}) {
+        std::filesystem::remove(folder.output().Child(name).Path());
+    }
+}

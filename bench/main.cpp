@@ -1,0 +1,139 @@
+// Measures patch creation, installing and uninstalling on a 256 MiB map against plain
+// file operations. Run on demand: quarvelt_bench [runs]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/Cases.h"
+#include "platform/dialogs/ScriptedDialogService.h"
+
+namespace {
+
+constexpr double MiB = 1 << 20;
+
+double seconds(const std::function<void()>& operation) {
+    auto start = std::chrono::steady_clock::now();
+    operation();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Each run starts with the outputs removed and nothing left to write back, so that the
+// earlier runs' writing does not slow the next one down.
+double timed_run(const BenchFolder& folder, const std::function<void()>& operation) {
+    clear_outputs(folder);
+    ::sync();
+    return seconds(operation);
+}
+
+bool report_alerts(const platform::ScriptedDialogService& dialogs) {
+    bool any = false;
+    for (const auto& shown : dialogs.shown()) {
+        if (shown.kind == platform::ScriptedDialogService::Kind::Alert) {
+            std::printf("bench: unexpected alert: %s\n", shown.alert.Explanation.c_str());
+            any = true;
+        }
+    }
+    return any;
+}
+
+// Runs case `index` alone in a new process and returns its peak resident memory in bytes.
+double peak_of_case(std::size_t index, const std::filesystem::path& folder) {
+    std::string case_argument = std::to_string(index);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/proc/self/exe", "quarvelt_bench", "--case", case_argument.c_str(), folder.c_str(),
+                static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return static_cast<double>(usage.ru_maxrss) * 1024;
+}
+
+int run_one_case(std::size_t index, const std::filesystem::path& folder) {
+    platform::ScriptedDialogService dialogs;
+    BenchFolder bench(platform::FolderItem{folder});
+    auto cases = make_cases(bench);
+    if (index >= cases.size()) {
+        return 2;
+    }
+    clear_outputs(bench);
+    cases[index].ours();
+    return report_alerts(dialogs) ? 1 : 0;
+}
+
+int run_all(int runs) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarvelt-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    std::filesystem::path folder = pattern;
+    platform::ScriptedDialogService dialogs;
+    BenchFolder bench(platform::FolderItem{folder});
+    bench.make();
+    auto cases = make_cases(bench);
+
+    std::vector<std::string> broken;
+    for (const BenchCase& c : cases) {
+        std::vector<double> ours, reference;
+        for (int run = 0; run < runs; ++run) {
+            reference.push_back(timed_run(bench, c.reference));
+            ours.push_back(timed_run(bench, c.ours));
+        }
+        if (!c.check()) {
+            broken.push_back(c.name + " result");
+        }
+        double ratio = median(ours) / median(reference);
+        std::printf("bench: %s: ours %.3f s, reference %.3f s, ratio %.2f\n", c.name.c_str(), median(ours),
+                    median(reference), ratio);
+        if (ratio > c.ratio_bound) {
+            broken.push_back(c.name + " ratio");
+        }
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (!cases[i].peak_bound) {
+            continue;
+        }
+        double peak = peak_of_case(i, folder);
+        std::printf("bench: %s: peak %.1f MiB\n", cases[i].name.c_str(), peak / MiB);
+        if (peak < 0 || peak > *cases[i].peak_bound) {
+            broken.push_back(cases[i].name + " peak");
+        }
+    }
+    bool alerts = report_alerts(dialogs);
+    std::filesystem::remove_all(folder);
+
+    for (const std::string& what : broken) {
+        std::printf("bench: bound missed: %s\n", what.c_str());
+    }
+    return broken.empty() && !alerts ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--case") {
+        return run_one_case(std::stoul(argv[2]), argv[3]);
+    }
+    int runs = argc == 2 ? std::max(5, std::atoi(argv[1])) : 7;
+    return run_all(runs);
+}

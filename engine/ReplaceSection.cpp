@@ -1,0 +1,29 @@
+#include "engine/ReplaceSection.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t BlockBytes = 1 << 20;
+
+}  // namespace
+
+ReplaceSection::ReplaceSection(platform::FolderItem file, std::unique_ptr<platform::BinaryStream> map)
+    : file_(std::move(file)), map_(std::move(map)), length_(map_->Length()) {}
+
+bool ReplaceSection::CopyTo(platform::BinaryStream& package) {
+    std::vector<char> block(BlockBytes);
+    map_->SetPosition(0);
+    for (std::int64_t copied = 0; copied < length_;) {
+        auto count = static_cast<std::size_t>(std::min(BlockBytes, length_ - copied));
+        if (map_->ReadInto(block.data(), count) != count) {
+            return false;
+        }
+        package.Write({block.data(), count});
+        copied += static_cast<std::int64_t>(count);
+    }
+    package.Write(std::string(static_cast<std::size_t>(Size() - length_), '\0'));
+    return true;
+}
