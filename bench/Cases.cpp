@@ -56,10 +56,12 @@ void copy(const platform::FolderItem& from, const platform::FolderItem& to) {
 
 bool same_bytes(const platform::FolderItem& a, const platform::FolderItem& b) {
     std::ifstream first(a.Path(), std::ios::binary), second(b.Path(), std::ios::binary);
-    return std::equal(std::istreambuf_iterator<char>(first), {}, std::istreambuf_iterator<char>(second), {});
+    return std::equal(std::istreambuf_iterator<char>(first), {},
+                      std::istreambuf_iterator<char>(second), {});
 }
 
-std::function<void()> create(const BenchFolder& folder, platform::FolderItem modded, std::int32_t type) {
+std::function<void()> create(const BenchFolder& folder, platform::FolderItem modded,
+                             std::int32_t type) {
     return [&folder, modded, type] {
         choose_maps(modded, folder.unmodded(), type);
         Patch::create_patch(folder.output().Child("created.qv"));
@@ -71,7 +73,9 @@ std::function<void()> create(const BenchFolder& folder, platform::FolderItem mod
 std::vector<BenchCase> make_cases(const BenchFolder& f) {
     auto read_maps = [&f] { read_both(f.dense(), f.unmodded()); };
     auto installed = [](platform::FolderItem maps, platform::FolderItem expected) {
-        return [maps, expected] { return same_bytes(maps.Child(std::string(BenchFolder::MapName) + ".map"), expected); };
+        return [maps, expected] {
+            return same_bytes(maps.Child(std::string(BenchFolder::MapName) + ".map"), expected);
+        };
     };
     auto created = [&f] { return f.output().Child("created.qv").Length() > 80; };
     auto copy_map = [&f] { copy(f.unmodded(), f.output().Child("copy.map")); };
@@ -81,15 +85,18 @@ std::vector<BenchCase> make_cases(const BenchFolder& f) {
         {"create \"Patch\" identical", create(f, f.identical(), 0), read_maps, std::nullopt, 1.5,
          [&f] { return f.output().Child("created.qv").Length() == 80 + 38; }},
         {"create \"Patch\" 0.01%", create(f, f.sparse(), 0), read_maps, std::nullopt, 1.5, created},
-        {"create \"Patch\" 1%", create(f, f.dense(), 0), read_maps, 3 * dense_package + 32 * MiB, 3.5, created},
+        {"create \"Patch\" 1%", create(f, f.dense(), 0), read_maps, 3 * dense_package + 32 * MiB,
+         3.5, created},
         {"create \"Replace\"", create(f, f.dense(), 1), copy_map, 1.5 * map_size + 32 * MiB, 1.5,
-         [&f] { return f.output().Child("created.qv").Length() == 80 + BenchFolder::MapSize + 38; }},
-        {"install 1%", [&f] { Patch::apply(f.dense_package(), f.dense_maps()); }, copy_map, 64 * MiB, 0.5,
-         installed(f.dense_maps(), f.dense())},
-        {"uninstall 1%", [&f] { Patch::unapply(f.dense_package(), f.dense_maps(), true); }, copy_map, 64 * MiB,
-         0.5, installed(f.dense_maps(), f.unmodded())},
-        {"install 0.01%", [&f] { Patch::apply(f.sparse_package(), f.sparse_maps()); }, copy_map, 64 * MiB, 0.2,
-         installed(f.sparse_maps(), f.sparse())},
+         [&f] {
+             return f.output().Child("created.qv").Length() == 80 + BenchFolder::MapSize + 38;
+         }},
+        {"install 1%", [&f] { Patch::apply(f.dense_package(), f.dense_maps()); }, copy_map,
+         64 * MiB, 0.5, installed(f.dense_maps(), f.dense())},
+        {"uninstall 1%", [&f] { Patch::unapply(f.dense_package(), f.dense_maps(), true); },
+         copy_map, 64 * MiB, 0.5, installed(f.dense_maps(), f.unmodded())},
+        {"install 0.01%", [&f] { Patch::apply(f.sparse_package(), f.sparse_maps()); }, copy_map,
+         64 * MiB, 0.2, installed(f.sparse_maps(), f.sparse())},
     };
 }
 

@@ -39,7 +39,8 @@ std::vector<std::uint32_t> random_map() {
 }
 
 // A copy with `count` words at random places (past the header) changed to other values.
-std::vector<std::uint32_t> modded(std::vector<std::uint32_t> words, std::size_t count, std::uint64_t seed) {
+std::vector<std::uint32_t> modded(std::vector<std::uint32_t> words, std::size_t count,
+                                  std::uint64_t seed) {
     Random random(seed);
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t at = 1024 + random.next() % (words.size() - 1024);
@@ -50,7 +51,8 @@ std::vector<std::uint32_t> modded(std::vector<std::uint32_t> words, std::size_t 
 
 void write(const platform::FolderItem& file, const std::vector<std::uint32_t>& words) {
     std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(words.size() * 4));
+    out.write(reinterpret_cast<const char*>(words.data()),
+              static_cast<std::streamsize>(words.size() * 4));
     if (!out) {
         throw std::runtime_error("cannot write " + file.AbsolutePath());
     }

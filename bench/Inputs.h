@@ -21,8 +21,10 @@ public:
 
     platform::FolderItem unmodded() const { return file("original.map"); }
     platform::FolderItem identical() const { return file("identical.map"); }
-    platform::FolderItem sparse() const { return file("sparse.map"); }  // 0.01% of the words changed
-    platform::FolderItem dense() const { return file("dense.map"); }    // 1% of the words changed
+    platform::FolderItem sparse() const {
+        return file("sparse.map");
+    }                                                                 // 0.01% of the words changed
+    platform::FolderItem dense() const { return file("dense.map"); }  // 1% of the words changed
     platform::FolderItem sparse_package() const { return file("sparse.qv"); }
     platform::FolderItem dense_package() const { return file("dense.qv"); }
     platform::FolderItem sparse_maps() const { return file("maps-sparse"); }

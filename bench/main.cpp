@@ -81,7 +81,8 @@ int run_one_case(std::size_t index, const std::filesystem::path& folder) {
 }
 
 int run_all(int runs) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarvelt-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quarvelt-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         return 1;
@@ -103,8 +104,8 @@ int run_all(int runs) {
             broken.push_back(c.name + " result");
         }
         double ratio = median(ours) / median(reference);
-        std::printf("bench: %s: ours %.3f s, reference %.3f s, ratio %.2f\n", c.name.c_str(), median(ours),
-                    median(reference), ratio);
+        std::printf("bench: %s: ours %.3f s, reference %.3f s, ratio %.2f\n", c.name.c_str(),
+                    median(ours), median(reference), ratio);
         if (ratio > c.ratio_bound) {
             broken.push_back(c.name + " ratio");
         }

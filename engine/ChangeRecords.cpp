@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/files/ByteOrder.h"
 #include "engine/SectionReader.h"
+#include "platform/files/ByteOrder.h"
 
 namespace {
 

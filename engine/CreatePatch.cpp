@@ -38,7 +38,8 @@ std::optional<InputPair> input_pair(const CreationSnapshot& snapshot, std::int32
     }
 }
 
-std::unique_ptr<BinaryStream> open_input(const std::optional<FolderItem>& file, const std::string& role) {
+std::unique_ptr<BinaryStream> open_input(const std::optional<FolderItem>& file,
+                                         const std::string& role) {
     if (!file) {
         errorbox("No file was chosen for the " + role);
         return nullptr;
@@ -71,7 +72,8 @@ bool is_input(const CreationSnapshot& snapshot, const FolderItem& f) {
     }};
     return std::any_of(inputs.begin(), inputs.end(), [&f](const auto& input) {
         std::error_code ignored;
-        return input.first && *input.second && std::filesystem::equivalent((*input.second)->Path(), f.Path(), ignored);
+        return input.first && *input.second &&
+               std::filesystem::equivalent((*input.second)->Path(), f.Path(), ignored);
     });
 }
 
@@ -150,8 +152,9 @@ std::optional<PackageHeader> lay_out(const std::string& name_field, std::int32_t
 }
 
 // Writes the whole package; the text of the failure, if any.
-std::optional<std::string> write_package(BinaryStream& package, const FolderItem& f, const PackageHeader& header,
-                                         Sections& sections, const std::string& description) {
+std::optional<std::string> write_package(BinaryStream& package, const FolderItem& f,
+                                         const PackageHeader& header, Sections& sections,
+                                         const std::string& description) {
     package.Write(EncodePackageHeader(header));
     if (auto* replace = std::get_if<ReplaceSection>(&sections.main)) {
         if (!replace->CopyTo(package)) {
@@ -179,11 +182,13 @@ std::optional<std::string> write_package(BinaryStream& package, const FolderItem
 void create_patch(const FolderItem& f) {
     const CreationSnapshot snapshot = take_snapshot();
     if (!snapshot.map_orig_f || !snapshot.map_target_f) {
-        errorbox("You need to have a modded map and an original version of that map to create a patch");
+        errorbox(
+            "You need to have a modded map and an original version of that map to create a patch");
         return;
     }
     if (is_input(snapshot, f)) {
-        errorbox("The package cannot be saved over one of the files it is made from: " + f.AbsolutePath());
+        errorbox("The package cannot be saved over one of the files it is made from: " +
+                 f.AbsolutePath());
         return;
     }
     auto package = BinaryStream::Create(f);
@@ -217,7 +222,8 @@ void create_patch(const FolderItem& f) {
     platform::MsgBox("Patch Created Succesfully");
 }
 
-std::optional<MemoryBlock> create_uni_patch_quick(const CreationSnapshot& snapshot, std::int32_t kind) {
+std::optional<MemoryBlock> create_uni_patch_quick(const CreationSnapshot& snapshot,
+                                                  std::int32_t kind) {
     auto pair = input_pair(snapshot, kind);
     if (!pair) {
         MemoryBlock empty;

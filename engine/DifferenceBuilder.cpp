@@ -8,13 +8,16 @@
 
 namespace {
 
+// Small enough for both blocks to stay in a core's cache between reading and comparing.
 constexpr std::size_t BlockBytes = 1 << 18;
 constexpr std::size_t PageBytes = 4096;
 constexpr std::size_t ChunkBytes = 64;
 constexpr std::size_t WordBytes = 4;
 constexpr std::size_t RecordBytes = 12;
 
-std::int64_t round_up_to_word(std::int64_t length) { return (length + 3) / 4 * 4; }
+std::int64_t round_up_to_word(std::int64_t length) {
+    return (length + 3) / 4 * 4;
+}
 
 // Appends records to a growing block; grows by half so that a reallocation never holds
 // much more than twice the records.
@@ -43,13 +46,12 @@ private:
 };
 
 // Reads the next `count` bytes; what the file does not hold reads as 0 bytes.
-void read_block(platform::BinaryStream& stream, std::vector<std::uint8_t>& buffer, std::size_t count) {
+void read_block(platform::BinaryStream& stream, std::vector<std::uint8_t>& buffer,
+                std::size_t count) {
     std::size_t got = stream.ReadInto(buffer.data(), count);
     std::memset(buffer.data() + got, 0, count - got);
 }
 
-// Narrows differences down from pages to 64-byte chunks to words, so that equal
-// stretches cost one block compare each.
 void compare_words(std::int64_t start, const std::uint8_t* modded, const std::uint8_t* unmodded,
                    std::size_t count, RecordOutput& output) {
     for (std::size_t word = 0; word < count; word += WordBytes) {
@@ -75,29 +77,33 @@ void compare_chunks(std::int64_t start, const std::uint8_t* modded, const std::u
                     std::size_t count, RecordOutput& output) {
     for (std::size_t chunk = 0; chunk < count; chunk += ChunkBytes) {
         std::size_t length = std::min(ChunkBytes, count - chunk);
-        bool equal = length == ChunkBytes ? equal_chunks(modded + chunk, unmodded + chunk)
-                                          : std::memcmp(modded + chunk, unmodded + chunk, length) == 0;
+        bool equal = length == ChunkBytes
+                         ? equal_chunks(modded + chunk, unmodded + chunk)
+                         : std::memcmp(modded + chunk, unmodded + chunk, length) == 0;
         if (!equal) {
-            compare_words(start + static_cast<std::int64_t>(chunk), modded + chunk, unmodded + chunk, length,
-                          output);
+            compare_words(start + static_cast<std::int64_t>(chunk), modded + chunk,
+                          unmodded + chunk, length, output);
         }
     }
 }
 
+// Narrows differences down from pages to 64-byte chunks to words, so that equal
+// stretches cost one block compare each.
 void compare_block(std::int64_t start, const std::uint8_t* modded, const std::uint8_t* unmodded,
                    std::size_t count, RecordOutput& output) {
     for (std::size_t page = 0; page < count; page += PageBytes) {
         std::size_t length = std::min(PageBytes, count - page);
         if (std::memcmp(modded + page, unmodded + page, length) != 0) {
-            compare_chunks(start + static_cast<std::int64_t>(page), modded + page, unmodded + page, length,
-                           output);
+            compare_chunks(start + static_cast<std::int64_t>(page), modded + page, unmodded + page,
+                           length, output);
         }
     }
 }
 
 }  // namespace
 
-platform::MemoryBlock BuildDifferences(platform::BinaryStream& modded, platform::BinaryStream& unmodded) {
+platform::MemoryBlock BuildDifferences(platform::BinaryStream& modded,
+                                       platform::BinaryStream& unmodded) {
     std::int64_t modded_length = modded.Length();
     std::int64_t unmodded_length = unmodded.Length();
     std::int64_t common_end = round_up_to_word(std::min(modded_length, unmodded_length));
@@ -107,7 +113,8 @@ platform::MemoryBlock BuildDifferences(platform::BinaryStream& modded, platform:
     std::vector<std::uint8_t> modded_block(BlockBytes);
     std::vector<std::uint8_t> unmodded_block(BlockBytes);
     for (std::int64_t position = 0; position < common_end; position += BlockBytes) {
-        auto count = static_cast<std::size_t>(std::min<std::int64_t>(BlockBytes, common_end - position));
+        auto count =
+            static_cast<std::size_t>(std::min<std::int64_t>(BlockBytes, common_end - position));
         read_block(modded, modded_block, count);
         read_block(unmodded, unmodded_block, count);
         compare_block(position, modded_block.data(), unmodded_block.data(), count, output);
@@ -115,7 +122,8 @@ platform::MemoryBlock BuildDifferences(platform::BinaryStream& modded, platform:
     // The modded file's tail is compared with zero words: only nonzero ones are recorded.
     std::fill(unmodded_block.begin(), unmodded_block.end(), 0);
     for (std::int64_t position = common_end; position < modded_end; position += BlockBytes) {
-        auto count = static_cast<std::size_t>(std::min<std::int64_t>(BlockBytes, modded_end - position));
+        auto count =
+            static_cast<std::size_t>(std::min<std::int64_t>(BlockBytes, modded_end - position));
         read_block(modded, modded_block, count);
         compare_block(position, modded_block.data(), unmodded_block.data(), count, output);
     }

@@ -13,4 +13,5 @@
 // Both streams are read once from their start, in large blocks; equal stretches are
 // skipped by block compares. Every offset must fit a record's signed 32-bit field, so
 // the caller refuses files longer than 2 GiB.
-platform::MemoryBlock BuildDifferences(platform::BinaryStream& modded, platform::BinaryStream& unmodded);
+platform::MemoryBlock BuildDifferences(platform::BinaryStream& modded,
+                                       platform::BinaryStream& unmodded);

@@ -1,11 +1,10 @@
 #include <memory>
 
 #include "engine/ChangeRecords.h"
+#include "engine/MapBackup.h"
 #include "engine/PackageHeader.h"
 #include "engine/Patch.h"
-#include "engine/SectionReader.h"
 #include "platform/dialogs/DialogService.h"
-#include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryStream.h"
 #include "platform/files/MappedFile.h"
 
@@ -75,7 +74,8 @@ bool write_section(BinaryStream& package, PackageSection section, const FolderIt
 
 // The auxiliary sections in the order bitmaps, sounds, ui. False when a missing or
 // failing file stopped the rest.
-bool process_auxiliary(const OpenPackage& package, const FolderItem& mapsFolder, Direction direction) {
+bool process_auxiliary(const OpenPackage& package, const FolderItem& mapsFolder,
+                       Direction direction) {
     for (std::size_t i = 0; i < package.header.auxiliary.size(); ++i) {
         PackageSection section = package.header.auxiliary[i];
         if (!section.present()) {
@@ -95,74 +95,14 @@ bool process_auxiliary(const OpenPackage& package, const FolderItem& mapsFolder,
     return true;
 }
 
-FolderItem backups_folder() { return platform::ApplicationFolder().Child("Data").Child("Backups"); }
-
-// Writes the "Replace" section's whole words as the map's new content, replacing the map
-// in one rename once they are all written.
-bool write_replacement(BinaryStream& package, PackageSection section, const FolderItem& map) {
-    auto replacement = platform::AtomicFile::Create(map.Path());
-    if (!replacement) {
-        return false;
-    }
-    SectionReader reader(package, section, SectionReader::WordSize);
-    for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
-        replacement->Write(chunk.data(), chunk.size());
-    }
-    return replacement->Commit();
-}
-
-// A backup that already stands is left as it is: it may be the only unmodded copy.
-bool install_replacement(const OpenPackage& package) {
-    FolderItem backups = backups_folder();
-    if (!backups.IsFolder()) {
-        errorbox("Could not find the backups folder: " + backups.AbsolutePath());
-        return false;
-    }
-    FolderItem backup = backups.Child(package.map.Name());
-    bool backed_up_now = false;
-    if (!backup.Exists()) {
-        if (!package.map.CopyFileTo(backups) || !backup.Exists()) {
-            errorbox("Could not back up the map into the backups folder: " + package.map.AbsolutePath());
-            return false;
-        }
-        backed_up_now = true;
-    }
-    if (!write_replacement(*package.stream, package.header.main, package.map)) {
-        if (backed_up_now) {
-            backup.Delete();
-        }
-        errorbox("Could not write the file: " + package.map.AbsolutePath());
-        return false;
-    }
-    return true;
-}
-
-bool restore_backup(const OpenPackage& package, const FolderItem& mapsFolder) {
-    FolderItem backup = backups_folder().Child(package.map.Name());
-    if (!backup.Exists()) {
-        errorbox("Could not find a backup version of the modded map");
-        return false;
-    }
-    // The copy replaces the map in one step, so a failed copy leaves the map as it was.
-    if (!backup.CopyFileTo(mapsFolder) || !package.map.Exists()) {
-        errorbox("Could not restore the backup into the maps folder: " + backup.AbsolutePath());
-        return false;
-    }
-    if (!backup.Delete()) {
-        errorbox("Could not delete the backup: " + backup.AbsolutePath());
-    }
-    return true;
-}
-
-bool process_main(const OpenPackage& package, const FolderItem& mapsFolder, Direction direction) {
+bool process_main(const OpenPackage& package, Direction direction) {
     switch (package.header.patch_type) {
-        case 0:
-            return write_section(*package.stream, package.header.main, package.map, direction);
+        case 0: return write_section(*package.stream, package.header.main, package.map, direction);
         case 1:
-            return direction == Direction::Install ? install_replacement(package)
-                                                   : restore_backup(package, mapsFolder);
-        default:
-            return true;  // a patch type this program does not know leaves the map alone
+            return direction == Direction::Install
+                       ? ReplaceMapFromPackage(*package.stream, package.header.main, package.map)
+                       : RestoreMapBackup(package.map);
+        default: return true;  // a patch type this program does not know leaves the map alone
     }
 }
 
@@ -171,7 +111,7 @@ bool process_main(const OpenPackage& package, const FolderItem& mapsFolder, Dire
 bool run(const FolderItem& patchFile, const FolderItem& mapsFolder, Direction direction,
          const char* done) {
     auto package = open_package(patchFile, mapsFolder);
-    if (!package || !process_main(*package, mapsFolder, direction)) {
+    if (!package || !process_main(*package, direction)) {
         return false;
     }
     if (process_auxiliary(*package, mapsFolder, direction) && done != nullptr) {

@@ -10,7 +10,8 @@ namespace {
 constexpr std::size_t FieldsRead = 4 + PackageHeader::NameFieldSize + 9 * 4;
 
 std::int32_t field(const std::string& bytes, std::size_t offset) {
-    return platform::DecodeInt32(reinterpret_cast<const std::uint8_t*>(bytes.data() + offset), true);
+    return platform::DecodeInt32(reinterpret_cast<const std::uint8_t*>(bytes.data() + offset),
+                                 true);
 }
 
 void append(std::string& bytes, std::int32_t value) {
@@ -36,9 +37,9 @@ PackageHeader ReadPackageHeader(platform::BinaryStream& package) {
     return header;
 }
 
-std::optional<PackageHeader> LayOutPackage(const std::string& name_field, std::int32_t patch_type,
-                                           std::int64_t main_size,
-                                           const std::array<std::optional<std::int64_t>, 3>& auxiliary_sizes) {
+std::optional<PackageHeader> LayOutPackage(
+    const std::string& name_field, std::int32_t patch_type, std::int64_t main_size,
+    const std::array<std::optional<std::int64_t>, 3>& auxiliary_sizes) {
     constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max();
     PackageHeader header;
     header.name_field = name_field;
@@ -49,7 +50,8 @@ std::optional<PackageHeader> LayOutPackage(const std::string& name_field, std::i
     if (end > limit) {
         return std::nullopt;
     }
-    header.main = {static_cast<std::int32_t>(PackageHeader::Size), static_cast<std::int32_t>(main_size)};
+    header.main = {static_cast<std::int32_t>(PackageHeader::Size),
+                   static_cast<std::int32_t>(main_size)};
     for (std::size_t i = 0; i < auxiliary_sizes.size(); ++i) {
         if (!auxiliary_sizes[i]) {
             continue;
@@ -57,7 +59,8 @@ std::optional<PackageHeader> LayOutPackage(const std::string& name_field, std::i
         if (end + *auxiliary_sizes[i] > limit) {
             return std::nullopt;
         }
-        header.auxiliary[i] = {static_cast<std::int32_t>(end), static_cast<std::int32_t>(*auxiliary_sizes[i])};
+        header.auxiliary[i] = {static_cast<std::int32_t>(end),
+                               static_cast<std::int32_t>(*auxiliary_sizes[i])};
         end += *auxiliary_sizes[i];
     }
     header.description_offset = static_cast<std::int32_t>(end);

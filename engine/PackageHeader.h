@@ -30,7 +30,7 @@ struct PackageHeader {
 
 // The file names of the auxiliary files, in the order of PackageHeader::auxiliary.
 inline constexpr std::array<const char*, 3> AuxiliaryFileNames{"bitmaps.map", "sounds.map",
-                                                              "ui.map"};
+                                                               "ui.map"};
 
 // Reads from offset 0 what installing needs: the head tag (not tested), the name field
 // and the nine Int32 from the patch type to the ui size. The description offset and the
@@ -40,9 +40,9 @@ PackageHeader ReadPackageHeader(platform::BinaryStream& package);
 // The header of a package whose sections follow it back to back, an absent auxiliary
 // section taking no bytes. None when the description would start beyond what a 32-bit
 // offset can address.
-std::optional<PackageHeader> LayOutPackage(const std::string& name_field, std::int32_t patch_type,
-                                           std::int64_t main_size,
-                                           const std::array<std::optional<std::int64_t>, 3>& auxiliary_sizes);
+std::optional<PackageHeader> LayOutPackage(
+    const std::string& name_field, std::int32_t patch_type, std::int64_t main_size,
+    const std::array<std::optional<std::int64_t>, 3>& auxiliary_sizes);
 
 // The 80 bytes of the header: "head", the name field, ten Int32 and "foot".
 std::string EncodePackageHeader(const PackageHeader& header);

@@ -10,7 +10,8 @@ constexpr std::int64_t BlockBytes = 1 << 20;
 
 }  // namespace
 
-ReplaceSection::ReplaceSection(platform::FolderItem file, std::unique_ptr<platform::BinaryStream> map)
+ReplaceSection::ReplaceSection(platform::FolderItem file,
+                               std::unique_ptr<platform::BinaryStream> map)
     : file_(std::move(file)), map_(std::move(map)), length_(map_->Length()) {}
 
 bool ReplaceSection::CopyTo(platform::BinaryStream& package) {

@@ -20,8 +20,12 @@ std::int64_t whole_units(PackageSection section, std::size_t unit, std::int64_t 
 
 }  // namespace
 
-SectionReader::SectionReader(platform::BinaryStream& package, PackageSection section, std::size_t unit)
-    : package_(package), unit_(unit), units_(whole_units(section, unit, package.Length())), units_left_(units_) {
+SectionReader::SectionReader(platform::BinaryStream& package, PackageSection section,
+                             std::size_t unit)
+    : package_(package),
+      unit_(unit),
+      units_(whole_units(section, unit, package.Length())),
+      units_left_(units_) {
     if (units_ > 0) {
         package_.SetPosition(section.offset);
     }

@@ -31,9 +31,12 @@ std::unique_ptr<MappedFile> MappedFile::Open(const FolderItem& file) {
     return std::unique_ptr<MappedFile>(new MappedFile(descriptor, status.st_size));
 }
 
-MappedFile::MappedFile(int descriptor, std::int64_t length) : descriptor_(descriptor), length_(length) {}
+MappedFile::MappedFile(int descriptor, std::int64_t length)
+    : descriptor_(descriptor), length_(length) {}
 
-MappedFile::~MappedFile() { Close(); }
+MappedFile::~MappedFile() {
+    Close();
+}
 
 bool MappedFile::Extend(std::int64_t length) {
     if (length <= length_) {
@@ -59,8 +62,8 @@ std::uint8_t* MappedFile::MapWindow(std::int64_t offset, std::size_t count) {
         start = offset / page_size() * page_size();
     }
     std::int64_t size = std::min(WindowSize, length_ - start);
-    void* mapped = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED,
-                          descriptor_, start);
+    void* mapped = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE,
+                          MAP_SHARED, descriptor_, start);
     if (mapped == MAP_FAILED) {
         return nullptr;
     }

@@ -51,45 +51,46 @@ TEST_P(LayoutTest, HeaderFieldsPlaceEverySection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LayoutTest,
-    ::testing::Values(
-        LayoutCase{"TwoRecords",
-                   [](CreatePatchTest& t) {
-                       t.choose_maps(with_word(with_word(t.orig, 64, 1), 100, 2), t.orig);
-                   },
-                   {0, 80, 24, -1, 0, -1, 0, -1, 0, 104}},
-        LayoutCase{"TwoRecordsAndSounds",
-                   [](CreatePatchTest& t) {
-                       t.choose_maps(with_word(with_word(t.orig, 64, 1), 100, 2), t.orig);
-                       Patch::sounds = true;
-                       Patch::sounds_target_f = t.file("sounds-mod.map", words({1, 2, 3}));
-                       Patch::sounds_orig_f = t.file("sounds.map", words({1, 9, 3}));
-                   },
-                   {0, 80, 24, -1, 0, 104, 12, -1, 0, 116}},
-        LayoutCase{"IdenticalMaps",
-                   [](CreatePatchTest& t) { t.choose_maps(t.orig, t.orig); },
-                   {0, 80, 0, -1, 0, -1, 0, -1, 0, 80}},
-        LayoutCase{"Replace",
-                   [](CreatePatchTest& t) {
-                       t.choose_maps(map_bytes("other", 1000), t.orig);
-                       Patch::replace_enum = 1;
-                   },
-                   {1, 80, 1000, -1, 0, -1, 0, -1, 0, 1080}},
-        LayoutCase{"UnknownPatchType",
-                   [](CreatePatchTest& t) {
-                       t.choose_maps(map_bytes("other", 1000), t.orig);
-                       Patch::replace_enum = 2;
-                   },
-                   {2, 80, 0, -1, 0, -1, 0, -1, 0, 80}},
-        LayoutCase{"BitmapsAndUiWithoutSounds",
-                   [](CreatePatchTest& t) {
-                       t.choose_maps(t.orig, t.orig);
-                       Patch::bitmaps = Patch::ui = true;
-                       Patch::bitmap_target_f = t.file("b-mod.map", words({5}));
-                       Patch::bitmap_orig_f = t.file("b.map", words({6}));
-                       Patch::ui_target_f = t.file("u-mod.map", words({1, 2}));
-                       Patch::ui_orig_f = t.file("u.map", words({3, 4}));
-                   },
-                   {0, 80, 0, 80, 12, -1, 0, 92, 24, 116}}),
+    ::testing::Values(LayoutCase{"TwoRecords",
+                                 [](CreatePatchTest& t) {
+                                     t.choose_maps(with_word(with_word(t.orig, 64, 1), 100, 2),
+                                                   t.orig);
+                                 },
+                                 {0, 80, 24, -1, 0, -1, 0, -1, 0, 104}},
+                      LayoutCase{
+                          "TwoRecordsAndSounds",
+                          [](CreatePatchTest& t) {
+                              t.choose_maps(with_word(with_word(t.orig, 64, 1), 100, 2), t.orig);
+                              Patch::sounds = true;
+                              Patch::sounds_target_f = t.file("sounds-mod.map", words({1, 2, 3}));
+                              Patch::sounds_orig_f = t.file("sounds.map", words({1, 9, 3}));
+                          },
+                          {0, 80, 24, -1, 0, 104, 12, -1, 0, 116}},
+                      LayoutCase{"IdenticalMaps",
+                                 [](CreatePatchTest& t) { t.choose_maps(t.orig, t.orig); },
+                                 {0, 80, 0, -1, 0, -1, 0, -1, 0, 80}},
+                      LayoutCase{"Replace",
+                                 [](CreatePatchTest& t) {
+                                     t.choose_maps(map_bytes("other", 1000), t.orig);
+                                     Patch::replace_enum = 1;
+                                 },
+                                 {1, 80, 1000, -1, 0, -1, 0, -1, 0, 1080}},
+                      LayoutCase{"UnknownPatchType",
+                                 [](CreatePatchTest& t) {
+                                     t.choose_maps(map_bytes("other", 1000), t.orig);
+                                     Patch::replace_enum = 2;
+                                 },
+                                 {2, 80, 0, -1, 0, -1, 0, -1, 0, 80}},
+                      LayoutCase{"BitmapsAndUiWithoutSounds",
+                                 [](CreatePatchTest& t) {
+                                     t.choose_maps(t.orig, t.orig);
+                                     Patch::bitmaps = Patch::ui = true;
+                                     Patch::bitmap_target_f = t.file("b-mod.map", words({5}));
+                                     Patch::bitmap_orig_f = t.file("b.map", words({6}));
+                                     Patch::ui_target_f = t.file("u-mod.map", words({1, 2}));
+                                     Patch::ui_orig_f = t.file("u.map", words({3, 4}));
+                                 },
+                                 {0, 80, 0, 80, 12, -1, 0, 92, 24, 116}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CreatePatchTest, SectionsHoldTheRecordsAndTheModdedMap) {
@@ -133,7 +134,9 @@ TEST_F(CreatePatchTest, NameProbes) {
         stream.LittleEndian = true;
         return ReadInternalNameField(stream);
     };
-    auto padded = [](const std::string& name) { return name + std::string(32 - name.size(), '\0'); };
+    auto padded = [](const std::string& name) {
+        return name + std::string(32 - name.size(), '\0');
+    };
     std::string second_header(1500, '\x01');
     second_header.replace(704, 4, "dehE");
     second_header.replace(1420, 30, std::string(30, 'n'));
@@ -169,8 +172,10 @@ TEST_F(CreatePatchTest, MissingMapsCreateNothing) {
     Patch::map_orig_f = file("orig.map", orig);
     Patch::create_patch(package);
     EXPECT_FALSE(package.Exists());
-    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{
-                                   "You need to have a modded map and an original version of that map to create a patch"});
+    EXPECT_EQ(
+        dialogs.texts(),
+        std::vector<std::string>{
+            "You need to have a modded map and an original version of that map to create a patch"});
 }
 
 // Each failure after the package was created leaves it empty: never half written.
@@ -208,8 +213,10 @@ TEST_F(CreatePatchTest, FailuresLeaveAnEmptyPackage) {
         {"modded map over 2 GiB",
          [](CreatePatchTest& t) {
              t.choose_maps(t.orig, t.orig);
-             std::filesystem::resize_file(Patch::map_target_f->Path(), (std::uint64_t{1} << 31) + 4);
-             return "The file is too large for a patch (more than 2 GiB): " + Patch::map_target_f->AbsolutePath();
+             std::filesystem::resize_file(Patch::map_target_f->Path(),
+                                          (std::uint64_t{1} << 31) + 4);
+             return "The file is too large for a patch (more than 2 GiB): " +
+                    Patch::map_target_f->AbsolutePath();
          }},
     };
     for (const Case& c : cases) {
@@ -237,9 +244,10 @@ TEST_F(CreatePatchTest, PackageOverAnInputIsRefused) {
         std::string before = readFile(input);
         Patch::create_patch(input);
         EXPECT_EQ(readFile(input), before);
-        EXPECT_EQ(dialogs.texts(), std::vector<std::string>{
-                                       "The package cannot be saved over one of the files it is made from: " +
-                                       input.AbsolutePath()});
+        EXPECT_EQ(dialogs.texts(),
+                  std::vector<std::string>{
+                      "The package cannot be saved over one of the files it is made from: " +
+                      input.AbsolutePath()});
     }
 }
 
@@ -267,7 +275,8 @@ TEST_F(CreatePatchTest, PackageThatCannotBeCreated) {
     FolderItem unreachable = work.Child("missing").Child("out.qv");
     Patch::create_patch(unreachable);
     EXPECT_FALSE(unreachable.Exists());
-    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Could not create the file: " + unreachable.AbsolutePath()});
+    EXPECT_EQ(dialogs.texts(),
+              std::vector<std::string>{"Could not create the file: " + unreachable.AbsolutePath()});
 }
 
 }  // namespace

@@ -62,12 +62,27 @@ TEST(DifferenceBuilder, TailRules) {
     const Case cases[] = {
         {"identical", words({1, 2, 3}), words({1, 2, 3}), {}},
         {"one word differs", words({1, 7, 3}), words({1, 2, 3}), {{4, 7, 2}}},
-        {"longer modded: only nonzero tail words", words({1, 2, 0, 5}), words({1, 2}), {{12, 5, 0}}},
+        {"longer modded: only nonzero tail words",
+         words({1, 2, 0, 5}),
+         words({1, 2}),
+         {{12, 5, 0}}},
         {"longer unmodded: its tail is ignored", words({1, 2}), words({1, 2, 3, 4}), {}},
-        {"partial last words read as zero-filled", std::string("\1\0\0\0\2\3", 6), words({1, 0x302}), {}},
-        {"partial modded word differs", std::string("\1\0\0\0\2", 5), words({1, 0x302}), {{4, 2, 0x302}}},
-        {"partial tail word", words({1}) + std::string("\0\0\0\0\0\0\0\0\x09", 9), words({1}), {{12, 9, 0}}},
-        {"unmodded ends inside a word", words({1, 0x0403}), std::string("\1\0\0\0\3", 5), {{4, 0x0403, 3}}},
+        {"partial last words read as zero-filled",
+         std::string("\1\0\0\0\2\3", 6),
+         words({1, 0x302}),
+         {}},
+        {"partial modded word differs",
+         std::string("\1\0\0\0\2", 5),
+         words({1, 0x302}),
+         {{4, 2, 0x302}}},
+        {"partial tail word",
+         words({1}) + std::string("\0\0\0\0\0\0\0\0\x09", 9),
+         words({1}),
+         {{12, 9, 0}}},
+        {"unmodded ends inside a word",
+         words({1, 0x0403}),
+         std::string("\1\0\0\0\3", 5),
+         {{4, 0x0403, 3}}},
         {"empty unmodded", words({0, 6}), "", {{4, 6, 0}}},
         {"empty modded", "", words({1}), {}},
     };
@@ -89,18 +104,21 @@ TEST(DifferenceBuilder, MatchesTheWordByWordWalk) {
     };
     for (std::size_t unmodded_length : lengths) {
         std::string unmodded = random_bytes(unmodded_length);
-        for (std::size_t modded_length : {unmodded_length, unmodded_length + 9, unmodded_length / 2}) {
+        for (std::size_t modded_length :
+             {unmodded_length, unmodded_length + 9, unmodded_length / 2}) {
             for (double share : {0.0, 0.001, 0.3}) {
                 std::string modded = unmodded.substr(0, std::min(unmodded_length, modded_length));
                 modded.resize(modded_length, '\0');
-                auto changes = static_cast<std::size_t>(share * static_cast<double>(modded_length) / 4);
+                auto changes =
+                    static_cast<std::size_t>(share * static_cast<double>(modded_length) / 4);
                 for (std::size_t i = 0; i < changes; ++i) {
                     modded[random() % modded_length] = static_cast<char>(random());
                 }
                 if (modded_length > unmodded_length + 4) {
                     modded[modded_length - 2] = 'x';  // a nonzero word in the tail
                 }
-                SCOPED_TRACE(::testing::Message() << unmodded_length << " " << modded_length << " " << share);
+                SCOPED_TRACE(::testing::Message()
+                             << unmodded_length << " " << modded_length << " " << share);
                 EXPECT_EQ(fast(modded, unmodded), reference(modded, unmodded));
             }
         }
@@ -111,7 +129,8 @@ TEST(DifferenceBuilder, ReadsFilesAcrossBlockBoundaries) {
     testing_support::TempFolder temp;
     std::string unmodded(3 * (1 << 20) + 6, 'a');
     std::string modded = unmodded + std::string(1 << 20, '\0') + "z";
-    for (std::size_t at : {std::size_t{0}, (std::size_t{1} << 20) - 4, std::size_t{1} << 20, unmodded.size() - 1}) {
+    for (std::size_t at :
+         {std::size_t{0}, (std::size_t{1} << 20) - 4, std::size_t{1} << 20, unmodded.size() - 1}) {
         modded[at] = 'b';
     }
     writeFile(temp.child("mod"), modded);

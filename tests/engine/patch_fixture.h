@@ -56,7 +56,8 @@ struct PackageSpec {
 inline std::string package_bytes(const PackageSpec& spec) {
     std::string name_field = spec.name;
     name_field.resize(32, '\0');
-    std::vector<std::int32_t> fields{spec.patch_type, 80, static_cast<std::int32_t>(spec.main.size())};
+    std::vector<std::int32_t> fields{spec.patch_type, 80,
+                                     static_cast<std::int32_t>(spec.main.size())};
     std::string sections = spec.main;
     for (const auto* section : {&spec.bitmaps, &spec.sounds, &spec.ui}) {
         if (*section) {
@@ -74,7 +75,9 @@ inline std::string package_bytes(const PackageSpec& spec) {
 
 // The little-endian word at `offset`.
 inline std::int32_t word_at(const std::string& bytes, std::size_t offset) {
-    auto byte = [&](std::size_t i) { return std::uint32_t{static_cast<std::uint8_t>(bytes.at(offset + i))}; };
+    auto byte = [&](std::size_t i) {
+        return std::uint32_t{static_cast<std::uint8_t>(bytes.at(offset + i))};
+    };
     return static_cast<std::int32_t>(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
 }
 

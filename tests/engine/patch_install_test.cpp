@@ -39,7 +39,8 @@ TEST_F(InstallTest, PatchRoundTripWithLongerModdedMap) {
     EXPECT_TRUE(Patch::unapply(patch, maps, true));
     EXPECT_EQ(readFile(the_map), original + std::string(8, '\0'));
     EXPECT_EQ(readFile(installed_bitmaps), bitmaps + std::string(4, '\0'));
-    EXPECT_EQ(texts(), (std::vector<std::string>{"Patch Created Succesfully", Installed, Uninstalled}));
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{"Patch Created Succesfully", Installed, Uninstalled}));
 }
 
 TEST_F(InstallTest, ReplaceRoundTripKeepsABackup) {
@@ -58,7 +59,8 @@ TEST_F(InstallTest, ReplaceRoundTripKeepsABackup) {
 
 TEST_F(InstallTest, UnknownPatchTypeLeavesTheMapAndDoesTheRest) {
     FolderItem bitmaps = map("bitmaps.map", words({0, 0}));
-    FolderItem patch = package({.patch_type = 7, .main = records({{0, 1, 2}}), .bitmaps = records({{4, 6, 0}})});
+    FolderItem patch =
+        package({.patch_type = 7, .main = records({{0, 1, 2}}), .bitmaps = records({{4, 6, 0}})});
     EXPECT_TRUE(Patch::apply(patch, maps));
     EXPECT_EQ(readFile(the_map), original);
     EXPECT_EQ(readFile(bitmaps), words({0, 6}));
@@ -88,12 +90,14 @@ TEST_F(InstallTest, MissingAuxiliaryFileStopsTheLaterSections) {
             EXPECT_EQ(word_at(readFile(the_map), 0), install ? 1 : 2);
             for (int i = 0; i < 3; ++i) {
                 if (i != missing) {
-                    EXPECT_EQ(readFile(files[i]), words({i < missing ? (install ? 8 : 9) : 7})) << names[i];
+                    EXPECT_EQ(readFile(files[i]), words({i < missing ? (install ? 8 : 9) : 7}))
+                        << names[i];
                 }
             }
-            EXPECT_EQ(texts(), std::vector<std::string>{std::string("Could not find ") + names[missing] +
-                                                        ", main patch has been successfully " +
-                                                        (install ? "applied" : "unapplied")});
+            EXPECT_EQ(texts(),
+                      std::vector<std::string>{std::string("Could not find ") + names[missing] +
+                                               ", main patch has been successfully " +
+                                               (install ? "applied" : "unapplied")});
         }
     }
 }
@@ -113,8 +117,8 @@ TEST_F(InstallTest, EmptyPresentSectionStillNeedsItsFile) {
 
 TEST_F(InstallTest, PackageCutShortUsesTheWholeRecordsInIt) {
     FolderItem bitmaps = map("bitmaps.map", words({1}));
-    std::string bytes = package_bytes({.main = records({{0, 1, 0}, {4, 2, 0}, {8, 3, 0}}),
-                                       .bitmaps = records({{0, 5, 1}})});
+    std::string bytes = package_bytes(
+        {.main = records({{0, 1, 0}, {4, 2, 0}, {8, 3, 0}}), .bitmaps = records({{0, 5, 1}})});
     FolderItem patch = file("cut.qv", bytes.substr(0, 80 + 24 + 5));
     EXPECT_TRUE(Patch::apply(patch, maps));
     EXPECT_EQ(readFile(the_map).substr(0, 12), words({1, 2}) + original.substr(8, 4));
@@ -166,17 +170,30 @@ TEST_F(InstallTest, MissingMapOrBackup) {
     writeFile(the_map, "modded");
     backup("abc.map").Delete();
     FolderItem bitmaps = map("bitmaps.map", words({3}));
-    writeFile(replace, package_bytes({.patch_type = 1, .main = words({1}), .bitmaps = records({{0, 4, 3}})}));
+    writeFile(replace, package_bytes(
+                           {.patch_type = 1, .main = words({1}), .bitmaps = records({{0, 4, 3}})}));
     EXPECT_FALSE(Patch::unapply(replace, maps, true));
     EXPECT_EQ(readFile(the_map), "modded");
     EXPECT_EQ(readFile(bitmaps), words({3}));
-    EXPECT_EQ(texts(), (std::vector<std::string>{"Could not find the file: abc.map", "Could not find the file: abc.map",
-                                                 "Could not find a backup version of the modded map"}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{
+                           "Could not find the file: abc.map", "Could not find the file: abc.map",
+                           "Could not find a backup version of the modded map"}));
+}
+
+TEST_F(InstallTest, FailedRestoreKeepsMapAndBackup) {
+    FolderItem patch = package({.patch_type = 1, .main = words({1})});
+    temp.makeFolder("app/Data/Backups/abc.map");  // stands there but cannot be copied
+    EXPECT_FALSE(Patch::unapply(patch, maps, true));
+    EXPECT_EQ(readFile(the_map), original);
+    EXPECT_TRUE(backup("abc.map").IsFolder());
+    EXPECT_EQ(texts(),
+              std::vector<std::string>{"Could not restore the backup into the maps folder: " +
+                                       backup("abc.map").AbsolutePath()});
 }
 
 TEST_F(InstallTest, ReturnOffsets) {
-    FolderItem patch = package({.main = records({{0, 1, 2}}),
-                                .sounds = records({{64, 1, 2}, {1028, 3, 4}, {-8, 0, 0}})});
+    FolderItem patch = package(
+        {.main = records({{0, 1, 2}}), .sounds = records({{64, 1, 2}, {1028, 3, 4}, {-8, 0, 0}})});
     EXPECT_EQ(Patch::return_offsets(patch, 2), (std::vector<std::int32_t>{64, 1028}));
     EXPECT_TRUE(Patch::return_offsets(patch, 3).empty());
     EXPECT_TRUE(Patch::return_offsets(patch, 1).empty());
@@ -189,8 +206,9 @@ TEST_F(InstallTest, ReturnOffsets) {
 TEST_F(InstallTest, NamesOutsideTheMapsFolderAreRefused) {
     writeFile(temp.child("evil.map"), "outside");
     writeFile(backup("evil.map"), "backup");
-    const std::string names[] = {"",          std::string(5, '\0'), ".", "..", std::string("\0.\0.", 4),
-                                 "../evil",   "sub/evil",           "sub\\evil", "/evil"};
+    const std::string names[] = {
+        "",        std::string(5, '\0'), ".",         "..",   std::string("\0.\0.", 4),
+        "../evil", "sub/evil",           "sub\\evil", "/evil"};
     for (const std::string& name : names) {
         SCOPED_TRACE(::testing::PrintToString(name));
         dialogs.clear();
@@ -206,8 +224,9 @@ TEST_F(InstallTest, NamesOutsideTheMapsFolderAreRefused) {
 }
 
 TEST_F(InstallTest, NegativeOffsetsAreSkipped) {
-    FolderItem patch = package({.main = records({{-4, 1, 0}, {std::numeric_limits<std::int32_t>::min(), 1, 0},
-                                                 {8, 2, 0}})});
+    FolderItem patch =
+        package({.main = records(
+                     {{-4, 1, 0}, {std::numeric_limits<std::int32_t>::min(), 1, 0}, {8, 2, 0}})});
     EXPECT_TRUE(Patch::apply(patch, maps));
     EXPECT_EQ(readFile(the_map), with_word(original, 8, 2));
 }
@@ -235,7 +254,8 @@ TEST_F(InstallTest, FilesThatCannotBeOpened) {
     EXPECT_FALSE(Patch::apply(folder_package, maps));
 
     FolderItem sounds = map("sounds.map", words({1}));
-    FolderItem patch = package({.main = records({{0, 1, 0}}), .bitmaps = records({{0, 2, 0}}),
+    FolderItem patch = package({.main = records({{0, 1, 0}}),
+                                .bitmaps = records({{0, 2, 0}}),
                                 .sounds = records({{0, 3, 1}})});
     temp.makeFolder("maps/bitmaps.map");
     EXPECT_TRUE(Patch::apply(patch, maps));
