@@ -31,6 +31,7 @@ public:
     platform::FolderItem dense_maps() const { return file("maps-dense"); }
     platform::FolderItem output() const { return file("output"); }
 
+    const platform::FolderItem& folder() const { return folder_; }
     platform::FolderItem file(const std::string& name) const { return folder_.Child(name); }
 
 private:

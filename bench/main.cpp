@@ -80,19 +80,9 @@ int run_one_case(std::size_t index, const std::filesystem::path& folder) {
     return report_alerts(dialogs) ? 1 : 0;
 }
 
-int run_all(int runs) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quarvelt-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    std::filesystem::path folder = pattern;
-    platform::ScriptedDialogService dialogs;
-    BenchFolder bench(platform::FolderItem{folder});
-    bench.make();
+// The names of the bounds that were missed.
+std::vector<std::string> measure(const BenchFolder& bench, int runs) {
     auto cases = make_cases(bench);
-
     std::vector<std::string> broken;
     for (const BenchCase& c : cases) {
         std::vector<double> ours, reference;
@@ -114,19 +104,40 @@ int run_all(int runs) {
         if (!cases[i].peak_bound) {
             continue;
         }
-        double peak = peak_of_case(i, folder);
+        double peak = peak_of_case(i, bench.folder().Path());
         std::printf("bench: %s: peak %.1f MiB\n", cases[i].name.c_str(), peak / MiB);
         if (peak < 0 || peak > *cases[i].peak_bound) {
             broken.push_back(cases[i].name + " peak");
         }
     }
-    bool alerts = report_alerts(dialogs);
-    std::filesystem::remove_all(folder);
+    return broken;
+}
 
+int run_all(int runs) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quarvelt-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    std::filesystem::path folder = pattern;
+    platform::ScriptedDialogService dialogs;
+    std::vector<std::string> broken;
+    try {
+        BenchFolder bench(platform::FolderItem{folder});
+        bench.make();
+        broken = measure(bench, runs);
+    } catch (const std::exception& error) {
+        broken.push_back(error.what());
+    }
+    if (report_alerts(dialogs)) {
+        broken.push_back("alerts shown");
+    }
+    std::filesystem::remove_all(folder);
     for (const std::string& what : broken) {
         std::printf("bench: bound missed: %s\n", what.c_str());
     }
-    return broken.empty() && !alerts ? 0 : 1;
+    return broken.empty() ? 0 : 1;
 }
 
 }  // namespace
