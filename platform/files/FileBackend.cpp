@@ -42,6 +42,9 @@ bool FileBackend::Close() {
 }
 
 std::size_t FileBackend::ReadAt(std::int64_t position, void* destination, std::size_t count) {
+    if (count == 0) {
+        return 0;  // an empty read may come with no destination at all
+    }
     std::int64_t windowEnd = windowStart_ + static_cast<std::int64_t>(windowLength_);
     if (WindowHolds(position) && position + static_cast<std::int64_t>(count) <= windowEnd) {
         std::memcpy(destination, window_.data() + (position - windowStart_), count);
