@@ -20,8 +20,7 @@ std::unique_ptr<main> implicitInstance;
 
 }  // namespace
 
-main::main()
-{
+main::main() {
     Layout();
     CreateControls();
     Show();
@@ -29,8 +28,7 @@ main::main()
 
 main::~main() = default;
 
-main& main::Instance()
-{
+main& main::Instance() {
     for (platform::Window* window : platform::Window::All()) {
         if (auto* existing = dynamic_cast<main*>(window))
             return *existing;
@@ -39,13 +37,11 @@ main& main::Instance()
     return *implicitInstance;
 }
 
-void main::ReleaseInstance()
-{
+void main::ReleaseInstance() {
     implicitInstance.reset();
 }
 
-void main::Layout()
-{
+void main::Layout() {
     SetMenuBar(&MenuBar1::Instance());
     SetTitle("The Quarvelt");
     SetFrame(0);
@@ -59,8 +55,7 @@ void main::Layout()
 // Creates a control on `page` of the tab panel at window coordinates, in the font
 // "System" at size 10.
 template <class Kind>
-Kind* main::place(const char* name, Page page, int left, int top, int width, int height)
-{
+Kind* main::place(const char* name, Page page, int left, int top, int width, int height) {
     auto* control = new Kind(*this, name);
     control->SetParent(TabPanel1, page);
     control->SetBounds(left, top, width, height);
@@ -71,8 +66,7 @@ Kind* main::place(const char* name, Page page, int left, int top, int width, int
 
 // Creation order matters: the splitter, once it exists, looks at the controls around it
 // when the window opens.
-void main::CreateControls()
-{
+void main::CreateControls() {
     TabPanel1 = new platform::TabPanel(*this, "TabPanel1");
     TabPanel1->SetBounds(0, 0, 400, 300);
     TabPanel1->AppendTab("Info");
@@ -134,8 +128,7 @@ void main::CreateControls()
     new_lib_push->SetCaption("New");
     new_lib_push->Action = [this] { new_lib_push_Action(); };
 
-    patch_type_popup =
-        place<platform::PopupMenu>("patch_type_popup", CreatePage, 265, 99, 120, 18);
+    patch_type_popup = place<platform::PopupMenu>("patch_type_popup", CreatePage, 265, 99, 120, 18);
 
     StaticText4 = place<platform::StaticText>("StaticText4", CreatePage, 193, 99, 60, 17);
     StaticText4->SetText("Patch Type:");
@@ -180,45 +173,63 @@ void main::CreateControls()
     ProgressWheel1->SetVisible(false);
 }
 
-void main::TabPanel1_Change()
-{
+void main::TabPanel1_Change() {
     switch (TabPanel1->Value()) {
-    case PatchesPage:
-        load_libraries();
-        break;
-    case CreatePage:
-        patch_init();
-        break;
-    default:
-        break;
+        case PatchesPage:
+            load_libraries();
+            break;
+        case CreatePage:
+            patch_init();
+            break;
+        default:
+            break;
     }
 }
 
-platform::MenuItem* main::menuItem(const char* name) const
-{
+platform::MenuItem* main::menuItem(const char* name) const {
     return MenuBar()->Find(name);
 }
 
-platform::MenuItem* main::EditMenu() const { return menuItem("EditMenu"); }
-platform::MenuItem* main::EditSelectAll() const { return menuItem("EditSelectAll"); }
-platform::MenuItem* main::UntitledMenu0() const { return menuItem("UntitledMenu0"); }
-platform::MenuItem* main::EditClear() const { return menuItem("EditClear"); }
-platform::MenuItem* main::EditPaste() const { return menuItem("EditPaste"); }
-platform::MenuItem* main::EditCopy() const { return menuItem("EditCopy"); }
-platform::MenuItem* main::EditCut() const { return menuItem("EditCut"); }
-platform::MenuItem* main::UntitledMenu1() const { return menuItem("UntitledMenu1"); }
-platform::MenuItem* main::EditUndo() const { return menuItem("EditUndo"); }
-platform::MenuItem* main::FileMenu() const { return menuItem("FileMenu"); }
-platform::MenuItem* main::FileQuit() const { return menuItem("FileQuit"); }
+platform::MenuItem* main::EditMenu() const {
+    return menuItem("EditMenu");
+}
+platform::MenuItem* main::EditSelectAll() const {
+    return menuItem("EditSelectAll");
+}
+platform::MenuItem* main::UntitledMenu0() const {
+    return menuItem("UntitledMenu0");
+}
+platform::MenuItem* main::EditClear() const {
+    return menuItem("EditClear");
+}
+platform::MenuItem* main::EditPaste() const {
+    return menuItem("EditPaste");
+}
+platform::MenuItem* main::EditCopy() const {
+    return menuItem("EditCopy");
+}
+platform::MenuItem* main::EditCut() const {
+    return menuItem("EditCut");
+}
+platform::MenuItem* main::UntitledMenu1() const {
+    return menuItem("UntitledMenu1");
+}
+platform::MenuItem* main::EditUndo() const {
+    return menuItem("EditUndo");
+}
+platform::MenuItem* main::FileMenu() const {
+    return menuItem("FileMenu");
+}
+platform::MenuItem* main::FileQuit() const {
+    return menuItem("FileQuit");
+}
 
-void main::Event_Open()
-{
+void main::Event_Open() {
     infoPanel_ = std::make_unique<scroll_text>();
     infoPanel_->EmbedWithinPanel(*TabPanel1, InfoPage, 20, 39, 360, 261);
 }
 
-void main::Event_Close()
-{
+void main::Event_Close() {
     platform::Application::Instance()->Quit(0);
 }
 

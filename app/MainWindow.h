@@ -95,8 +95,7 @@ public:
     virtual void map_orig_push_Action() {}
     virtual void library_popup_Change() {}
     virtual bool patch_list_CellClick([[maybe_unused]] int row, [[maybe_unused]] int column,
-                                      [[maybe_unused]] int x, [[maybe_unused]] int y)
-    {
+                                      [[maybe_unused]] int x, [[maybe_unused]] int y) {
         return false;
     }
     virtual bool patch_list_KeyDown([[maybe_unused]] const std::string& key) { return false; }

@@ -10,40 +10,34 @@ namespace {
 std::unique_ptr<MenuBar1> implicitInstance;
 
 std::unique_ptr<platform::MenuItem> item(const char* name, const char* caption,
-                                         const char* shortcut = "")
-{
+                                         const char* shortcut = "") {
     return std::make_unique<platform::MenuItem>(name, caption, shortcut);
 }
 
 }  // namespace
 
-MenuBar1::MenuBar1()
-{
+MenuBar1::MenuBar1() {
     Untitled0();
     Untitled1();
 }
 
-MenuBar1& MenuBar1::Instance()
-{
+MenuBar1& MenuBar1::Instance() {
     if (!implicitInstance)
         implicitInstance = std::make_unique<MenuBar1>();
     return *implicitInstance;
 }
 
-void MenuBar1::Release()
-{
+void MenuBar1::Release() {
     implicitInstance.reset();
 }
 
-void MenuBar1::Untitled0()
-{
+void MenuBar1::Untitled0() {
     auto file = item("FileMenu", "&File");
     file->Append(std::make_unique<platform::QuitMenuItem>("FileQuit", "&Quit", "Cmd+Q"));
     Append(std::move(file));
 }
 
-void MenuBar1::Untitled1()
-{
+void MenuBar1::Untitled1() {
     auto edit = item("EditMenu", "&Edit");
     edit->Append(item("EditUndo", "&Undo", "Cmd+Z"));
     edit->Append(item("UntitledMenu1", "-"));

@@ -3,8 +3,7 @@
 #include <QtGlobal>
 
 // The resource registration must be named at global scope.
-static void registerPictures()
-{
+static void registerPictures() {
     Q_INIT_RESOURCE(pictures);
 }
 
@@ -19,8 +18,7 @@ std::shared_ptr<Picture> mask172;
 std::shared_ptr<Picture> red173;
 std::shared_ptr<Picture> green174;
 
-std::shared_ptr<Picture> cached(std::shared_ptr<Picture>& cache, int number)
-{
+std::shared_ptr<Picture> cached(std::shared_ptr<Picture>& cache, int number) {
     if (!cache)
         cache = Picture::FromResource(number);
     return cache;
@@ -28,33 +26,27 @@ std::shared_ptr<Picture> cached(std::shared_ptr<Picture>& cache, int number)
 
 }  // namespace
 
-std::shared_ptr<Picture> SorvaneAI()
-{
+std::shared_ptr<Picture> SorvaneAI() {
     return cached(backdrop168, 168);
 }
 
-std::shared_ptr<Picture> icon_mask_small2()
-{
+std::shared_ptr<Picture> icon_mask_small2() {
     return cached(mask172, 172);
 }
 
-std::shared_ptr<Picture> icon_red_small2()
-{
+std::shared_ptr<Picture> icon_red_small2() {
     return cached(red173, 173);
 }
 
-std::shared_ptr<Picture> icon_green_small2()
-{
+std::shared_ptr<Picture> icon_green_small2() {
     return cached(green174, 174);
 }
 
-void RegisterPictureResources()
-{
+void RegisterPictureResources() {
     registerPictures();
 }
 
-void ReleasePictures()
-{
+void ReleasePictures() {
     backdrop168.reset();
     mask172.reset();
     red173.reset();

@@ -10,8 +10,7 @@ namespace quarvelt {
 namespace {
 
 // Paragraphs of one line each, an empty line between them; lines end with code 13.
-const char* AboutText()
-{
+const char* AboutText() {
     return "The Quarvelt\r"
            "\r"
            "The Quarvelt is a creator and an organizer of mod patches in one. Its patch "
@@ -39,23 +38,20 @@ const char* AboutText()
 
 }  // namespace
 
-scroll_text::scroll_text() : ContainerControl("scroll_text")
-{
+scroll_text::scroll_text() : ContainerControl("scroll_text") {
     Layout();
     CreateControls();
 }
 
 // The panel's place comes from embedding; until then its controls are laid out
 // relative to its top-left corner.
-void scroll_text::Layout()
-{
+void scroll_text::Layout() {
     SetBounds(0, 0, 360, 261);
     SetVisible(true);
     SetEnabled(true);
 }
 
-void scroll_text::CreateControls()
-{
+void scroll_text::CreateControls() {
     ScrollBar1 = new platform::ScrollBar(*this, "ScrollBar1");
     ScrollBar1->SetBounds(344, 0, 16, 261);
     ScrollBar1->SetMinimum(0);
@@ -89,8 +85,7 @@ void scroll_text::CreateControls()
     scroll_statictext->SetText(AboutText());
 }
 
-void scroll_text::ScrollBar1_ValueChanged()
-{
+void scroll_text::ScrollBar1_ValueChanged() {
     const int value = ScrollBar1->Value();
     scroll_canvas->Scroll(0, previous_scroll - value);
     previous_scroll = ScrollBar1->Value();

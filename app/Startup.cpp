@@ -17,8 +17,7 @@ namespace {
 std::unique_ptr<App> application;
 
 // The module-level objects, in the order they go at exit.
-void releaseModuleObjects()
-{
+void releaseModuleObjects() {
     ReleasePictures();
     main::ReleaseInstance();
     MenuBar1::Release();
@@ -28,16 +27,14 @@ void releaseModuleObjects()
 
 }  // namespace
 
-int Run()
-{
+int Run() {
     const int status = Main_();
     releaseModuleObjects();
     application.reset();
     return status;
 }
 
-int Main_()
-{
+int Main_() {
     try {
         InitFileTypes_();
         NewAppInstance_();
@@ -50,21 +47,18 @@ int Main_()
     }
 }
 
-void InitFileTypes_()
-{
+void InitFileTypes_() {
     FileTypes1::_Initialize();
 }
 
-void NewAppInstance_()
-{
+void NewAppInstance_() {
     application = std::make_unique<App>();
     application->SetMenuBar(&MenuBar1::Instance());
 }
 
 void ApplicationAddMenuHandlers_() {}
 
-void MakeDefaultView_()
-{
+void MakeDefaultView_() {
     main::Instance();
 }
 

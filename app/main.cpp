@@ -4,8 +4,7 @@
 #include "app/Startup.h"
 #include "platform/ui/QtDialogService.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication runtime(argc, argv);
     quarvelt::RegisterPictureResources();
     platform::QtDialogService dialogs;

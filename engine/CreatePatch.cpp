@@ -30,11 +30,16 @@ struct InputPair {
 
 std::optional<InputPair> input_pair(const CreationSnapshot& snapshot, std::int32_t kind) {
     switch (kind) {
-        case 1: return InputPair{snapshot.map_target_f, snapshot.map_orig_f, "map"};
-        case 2: return InputPair{snapshot.bitmap_target_f, snapshot.bitmap_orig_f, "bitmaps.map"};
-        case 3: return InputPair{snapshot.sounds_target_f, snapshot.sounds_orig_f, "sounds.map"};
-        case 4: return InputPair{snapshot.ui_target_f, snapshot.ui_orig_f, "ui.map"};
-        default: return std::nullopt;
+        case 1:
+            return InputPair{snapshot.map_target_f, snapshot.map_orig_f, "map"};
+        case 2:
+            return InputPair{snapshot.bitmap_target_f, snapshot.bitmap_orig_f, "bitmaps.map"};
+        case 3:
+            return InputPair{snapshot.sounds_target_f, snapshot.sounds_orig_f, "sounds.map"};
+        case 4:
+            return InputPair{snapshot.ui_target_f, snapshot.ui_orig_f, "ui.map"};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -108,9 +113,12 @@ std::optional<MainSection> as_main(std::optional<Section> section) {
 
 std::optional<MainSection> build_main_section(const CreationSnapshot& snapshot) {
     switch (snapshot.replace_enum) {
-        case 0: return as_main(create_map_patch_quick(snapshot));
-        case 1: return as_main(create_map_replace(snapshot));
-        default: return MainSection{MemoryBlock{}};
+        case 0:
+            return as_main(create_map_patch_quick(snapshot));
+        case 1:
+            return as_main(create_map_replace(snapshot));
+        default:
+            return MainSection{MemoryBlock{}};
     }
 }
 

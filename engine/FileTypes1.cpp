@@ -11,8 +11,8 @@ using platform::FileType;
 std::unique_ptr<FileType> pQvs;
 std::unique_ptr<FileType> pHaloMapFile;
 
-std::unique_ptr<FileType> Register(const char* name, const char* extension,
-                                   const char* macType, const char* macCreator) {
+std::unique_ptr<FileType> Register(const char* name, const char* extension, const char* macType,
+                                   const char* macCreator) {
     auto type = std::make_unique<FileType>();
     type->Name = name;
     type->Extensions = extension;

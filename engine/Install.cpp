@@ -97,12 +97,14 @@ bool process_auxiliary(const OpenPackage& package, const FolderItem& mapsFolder,
 
 bool process_main(const OpenPackage& package, Direction direction) {
     switch (package.header.patch_type) {
-        case 0: return write_section(*package.stream, package.header.main, package.map, direction);
+        case 0:
+            return write_section(*package.stream, package.header.main, package.map, direction);
         case 1:
             return direction == Direction::Install
                        ? ReplaceMapFromPackage(*package.stream, package.header.main, package.map)
                        : RestoreMapBackup(package.map);
-        default: return true;  // a patch type this program does not know leaves the map alone
+        default:
+            return true;  // a patch type this program does not know leaves the map alone
     }
 }
 

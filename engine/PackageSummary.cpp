@@ -1,7 +1,7 @@
 #include "engine/PackageSummary.h"
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 

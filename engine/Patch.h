@@ -54,7 +54,8 @@ void create_patch(const FolderItem& f);
 // The section builders, reading their files from `snapshot`. Each returns none after
 // showing the error alert when an input cannot be opened.
 // kind: 1 the map, 2 bitmaps.map, 3 sounds.map, 4 ui.map.
-std::optional<MemoryBlock> create_uni_patch_quick(const CreationSnapshot& snapshot, std::int32_t kind);
+std::optional<MemoryBlock> create_uni_patch_quick(const CreationSnapshot& snapshot,
+                                                  std::int32_t kind);
 std::optional<MemoryBlock> create_map_patch_quick(const CreationSnapshot& snapshot);
 // The "Replace" section opens the modded map, which the package then copies in blocks.
 std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot);

@@ -34,9 +34,13 @@ DialogService& Dialogs() {
     return service ? *service : fallback;
 }
 
-DialogService* InstallDialogService(DialogService* service) { return installed.exchange(service); }
+DialogService* InstallDialogService(DialogService* service) {
+    return installed.exchange(service);
+}
 
-void MsgBox(const std::string& text) { Dialogs().ShowMessage(text); }
+void MsgBox(const std::string& text) {
+    Dialogs().ShowMessage(text);
+}
 
 std::optional<FolderItem> GetOpenFolderItem(const std::string& filter) {
     return Dialogs().ChooseOpenFile(filter);

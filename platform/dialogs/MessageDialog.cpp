@@ -14,6 +14,8 @@ const MessageDialogButton& MessageDialog::ShowModal() const {
     return ActionButton;
 }
 
-DialogChoice MessageDialog::ShowModalChoice() const { return Dialogs().ShowAlert(*this); }
+DialogChoice MessageDialog::ShowModalChoice() const {
+    return Dialogs().ShowAlert(*this);
+}
 
 }  // namespace platform

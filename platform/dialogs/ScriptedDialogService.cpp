@@ -4,7 +4,9 @@ namespace platform {
 
 ScriptedDialogService::ScriptedDialogService() : previous_(InstallDialogService(this)) {}
 
-ScriptedDialogService::~ScriptedDialogService() { InstallDialogService(previous_); }
+ScriptedDialogService::~ScriptedDialogService() {
+    InstallDialogService(previous_);
+}
 
 void ScriptedDialogService::QueueChoice(DialogChoice choice) {
     std::lock_guard lock(mutex_);

@@ -20,15 +20,15 @@ public:
 
     struct Shown {
         Kind kind{};
-        MessageDialog alert{};      // Kind::Alert
-        std::string text{};         // Kind::Message: the text; file dialogs: the filter or title
-        std::string defaultName{};  // Kind::SaveFile
-        std::string prompt{};       // Kind::SelectFolder
+        MessageDialog alert{};        // Kind::Alert
+        std::string text{};           // Kind::Message: the text; file dialogs: the filter or title
+        std::string defaultName{};    // Kind::SaveFile
+        std::string prompt{};         // Kind::SelectFolder
         std::string actionCaption{};  // Kind::SelectFolder
         DialogChoice answer = DialogChoice::Action;  // Kind::Alert
     };
 
-    ScriptedDialogService();   // installs itself
+    ScriptedDialogService();            // installs itself
     ~ScriptedDialogService() override;  // restores the previous service
 
     void QueueChoice(DialogChoice choice);

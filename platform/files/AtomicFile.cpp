@@ -1,11 +1,11 @@
 #include "platform/files/AtomicFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "platform/files/PosixIo.h"
 

@@ -1,8 +1,8 @@
 #include "platform/files/BinaryStream.h"
 
+#include <fcntl.h>
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 
 #include "platform/files/BinaryStreamBackend.h"
 #include "platform/files/ByteOrder.h"
@@ -58,24 +58,33 @@ std::unique_ptr<BinaryStream> BinaryStream::Create(const FolderItem& file) {
     return std::unique_ptr<BinaryStream>(new BinaryStream(std::move(backend)));
 }
 
-BinaryStream::BinaryStream(MemoryBlock& block)
-    : backend_(std::make_unique<MemoryBackend>(block)) {}
+BinaryStream::BinaryStream(MemoryBlock& block) : backend_(std::make_unique<MemoryBackend>(block)) {}
 
 BinaryStream::BinaryStream(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
-BinaryStream::~BinaryStream() { Close(); }
+BinaryStream::~BinaryStream() {
+    Close();
+}
 
-std::int64_t BinaryStream::Position() const { return position_; }
+std::int64_t BinaryStream::Position() const {
+    return position_;
+}
 
 void BinaryStream::SetPosition(std::int64_t position) {
     position_ = std::max<std::int64_t>(position, 0);
 }
 
-std::int64_t BinaryStream::Length() const { return backend_->Length(); }
+std::int64_t BinaryStream::Length() const {
+    return backend_->Length();
+}
 
-bool BinaryStream::Eof() const { return position_ >= Length(); }
+bool BinaryStream::Eof() const {
+    return position_ >= Length();
+}
 
-std::int8_t BinaryStream::ReadInt8() { return static_cast<std::int8_t>(ReadUInt8()); }
+std::int8_t BinaryStream::ReadInt8() {
+    return static_cast<std::int8_t>(ReadUInt8());
+}
 
 std::uint8_t BinaryStream::ReadUInt8() {
     std::uint8_t byte = 0;
@@ -104,7 +113,9 @@ std::size_t BinaryStream::ReadInto(void* destination, std::size_t count) {
     return got;
 }
 
-void BinaryStream::WriteInt8(std::int8_t value) { WriteUInt8(static_cast<std::uint8_t>(value)); }
+void BinaryStream::WriteInt8(std::int8_t value) {
+    WriteUInt8(static_cast<std::uint8_t>(value));
+}
 
 void BinaryStream::WriteUInt8(std::uint8_t value) {
     Write({reinterpret_cast<const char*>(&value), 1});
@@ -121,8 +132,12 @@ void BinaryStream::Write(std::string_view bytes) {
     position_ += static_cast<std::int64_t>(bytes.size());
 }
 
-bool BinaryStream::WriteError() const { return backend_->WriteError(); }
+bool BinaryStream::WriteError() const {
+    return backend_->WriteError();
+}
 
-bool BinaryStream::Close() { return backend_->Close(); }
+bool BinaryStream::Close() {
+    return backend_->Close();
+}
 
 }  // namespace platform

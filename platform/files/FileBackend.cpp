@@ -1,10 +1,10 @@
 #include "platform/files/FileBackend.h"
 
-#include <algorithm>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/files/PosixIo.h"
 
@@ -27,7 +27,9 @@ std::unique_ptr<FileBackend> FileBackend::Open(const std::filesystem::path& path
 FileBackend::FileBackend(int fd, std::int64_t length, bool writeable)
     : fd_(fd), writeable_(writeable), length_(length) {}
 
-FileBackend::~FileBackend() { Close(); }
+FileBackend::~FileBackend() {
+    Close();
+}
 
 bool FileBackend::Close() {
     if (fd_ >= 0) {

@@ -1,8 +1,8 @@
 #include "platform/files/FolderItem.h"
 
 #include <fcntl.h>
-#include <mutex>
 #include <unistd.h>
+#include <mutex>
 #include <vector>
 
 #ifdef __APPLE__
@@ -70,9 +70,13 @@ std::optional<FolderItem> FolderItem::Parent() const {
     return FolderItem(path_.parent_path());
 }
 
-std::string FolderItem::Name() const { return path_.filename().string(); }
+std::string FolderItem::Name() const {
+    return path_.filename().string();
+}
 
-std::string FolderItem::AbsolutePath() const { return path_.string(); }
+std::string FolderItem::AbsolutePath() const {
+    return path_.string();
+}
 
 bool FolderItem::Exists() const {
     std::error_code error;

@@ -53,13 +53,17 @@ TextOutputStream::TextOutputStream(std::unique_ptr<Impl> impl) : impl_(std::move
 
 TextOutputStream::~TextOutputStream() = default;
 
-void TextOutputStream::Write(std::string_view text) { impl_->Write(text); }
+void TextOutputStream::Write(std::string_view text) {
+    impl_->Write(text);
+}
 
 void TextOutputStream::WriteLine(std::string_view text) {
     impl_->Write(text);
     impl_->Write(EndOfLine);
 }
 
-bool TextOutputStream::Close() { return impl_->Close(); }
+bool TextOutputStream::Close() {
+    return impl_->Close();
+}
 
 }  // namespace platform

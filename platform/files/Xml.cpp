@@ -11,7 +11,9 @@ namespace platform {
 
 namespace {
 
-pugi::xml_node Node(pugi::xml_node_struct* node) { return pugi::xml_node(node); }
+pugi::xml_node Node(pugi::xml_node_struct* node) {
+    return pugi::xml_node(node);
+}
 
 class AtomicFileWriter : public pugi::xml_writer {
 public:
@@ -24,9 +26,13 @@ private:
 
 }  // namespace
 
-std::string XmlNode::Name() const { return Node(node_).name(); }
+std::string XmlNode::Name() const {
+    return Node(node_).name();
+}
 
-bool XmlNode::IsElement() const { return Node(node_).type() == pugi::node_element; }
+bool XmlNode::IsElement() const {
+    return Node(node_).type() == pugi::node_element;
+}
 
 int XmlNode::ChildCount() const {
     int count = 0;
@@ -107,7 +113,9 @@ bool XmlDocument::Save(const FolderItem& file) const {
     return target->Commit();
 }
 
-bool XmlDocument::HasRoot() const { return DocumentElement().node_ != nullptr; }
+bool XmlDocument::HasRoot() const {
+    return DocumentElement().node_ != nullptr;
+}
 
 XmlNode XmlDocument::DocumentElement() const {
     for (pugi::xml_node child : document_->children()) {

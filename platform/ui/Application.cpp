@@ -13,26 +13,22 @@ namespace {
 Application* instance = nullptr;
 }
 
-Application::Application()
-{
+Application::Application() {
     instance = this;
     // Closing the last window does not end the program by itself; the program decides.
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-Application::~Application()
-{
+Application::~Application() {
     if (instance == this)
         instance = nullptr;
 }
 
-Application* Application::Instance()
-{
+Application* Application::Instance() {
     return instance;
 }
 
-int Application::Run()
-{
+int Application::Run() {
     if (quitCode_)
         return *quitCode_;
     running_ = true;
@@ -42,15 +38,13 @@ int Application::Run()
 }
 
 // Qt's exit outside the main loop would make every later modal loop return at once.
-void Application::Quit(int exitCode)
-{
+void Application::Quit(int exitCode) {
     quitCode_ = exitCode;
     if (running_)
         QCoreApplication::exit(exitCode);
 }
 
-std::string Application::Describe(const std::exception_ptr& error)
-{
+std::string Application::Describe(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -60,8 +54,7 @@ std::string Application::Describe(const std::exception_ptr& error)
     }
 }
 
-void Application::ReportUnhandled(std::exception_ptr error)
-{
+void Application::ReportUnhandled(std::exception_ptr error) {
     RunOnUIThread([&] {
         Application* app = Instance();
         bool handled = false;

@@ -50,8 +50,7 @@ private:
 // Runs `action`, handing any error that escapes it to Application::ReportUnhandled.
 // Every event the platform raises goes through here.
 template <class Result, class F>
-Result RaiseGuarded(F&& action, Result fallback)
-{
+Result RaiseGuarded(F&& action, Result fallback) {
     try {
         return action();
     } catch (...) {
@@ -61,8 +60,7 @@ Result RaiseGuarded(F&& action, Result fallback)
 }
 
 template <class F>
-void RaiseGuarded(F&& action)
-{
+void RaiseGuarded(F&& action) {
     try {
         action();
     } catch (...) {

@@ -25,8 +25,7 @@ public:
     bool eraseNext = true;
     bool painting = false;
 
-    QImage& sizedImage()
-    {
+    QImage& sizedImage() {
         const QSize wanted(std::max(width(), 1), std::max(height(), 1));
         if (image.size() != wanted) {
             QImage resized(wanted, QImage::Format_ARGB32_Premultiplied);
@@ -40,15 +39,13 @@ public:
         return image;
     }
 
-    void changed()
-    {
+    void changed() {
         if (!painting)
             update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         if (needsPaint) {
             needsPaint = false;
             if (eraseNext && canvas_->eraseBackground_)
@@ -66,22 +63,19 @@ protected:
 
     void resizeEvent(QResizeEvent*) override { needsPaint = true; }
 
-    QPoint local(QMouseEvent* event) const
-    {
+    QPoint local(QMouseEvent* event) const {
         return mapFromGlobal(event->globalPosition()).toPoint();
     }
 
-    void mousePressEvent(QMouseEvent* event) override
-    {
+    void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton)
             return;
         const QPoint p = local(event);
-        dragging_ = RaiseGuarded<bool>([&] { return canvas_->Event_MouseDown(p.x(), p.y()); },
-                                       false);
+        dragging_ =
+            RaiseGuarded<bool>([&] { return canvas_->Event_MouseDown(p.x(), p.y()); }, false);
     }
 
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
+    void mouseMoveEvent(QMouseEvent* event) override {
         const QPoint p = local(event);
         if (dragging_)
             RaiseGuarded([&] { canvas_->Event_MouseDrag(p.x(), p.y()); });
@@ -89,8 +83,7 @@ protected:
             RaiseGuarded([&] { canvas_->Event_MouseMove(p.x(), p.y()); });
     }
 
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
+    void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton || !dragging_)
             return;
         dragging_ = false;
@@ -98,8 +91,12 @@ protected:
         RaiseGuarded([&] { canvas_->Event_MouseUp(p.x(), p.y()); });
     }
 
-    void enterEvent(QEnterEvent*) override { RaiseGuarded([&] { canvas_->Event_MouseEnter(); }); }
-    void leaveEvent(QEvent*) override { RaiseGuarded([&] { canvas_->Event_MouseExit(); }); }
+    void enterEvent(QEnterEvent*) override {
+        RaiseGuarded([&] { canvas_->Event_MouseEnter(); });
+    }
+    void leaveEvent(QEvent*) override {
+        RaiseGuarded([&] { canvas_->Event_MouseExit(); });
+    }
 
 private:
     Canvas* canvas_;
@@ -108,49 +105,41 @@ private:
 
 Canvas::Canvas(ControlOwner& owner, std::string name)
     : RectControl(&owner, std::move(name), new Surface(this)),
-      graphics_([this]() -> QImage& { return image(); }, [this] { view()->changed(); })
-{
+      graphics_([this]() -> QImage& { return image(); }, [this] { view()->changed(); }) {
     widget()->setFocusPolicy(Qt::NoFocus);
 }
 
 Canvas::~Canvas() = default;
 
-Canvas::Surface* Canvas::view() const
-{
+Canvas::Surface* Canvas::view() const {
     return static_cast<Surface*>(widget());
 }
 
-QImage& Canvas::image()
-{
+QImage& Canvas::image() {
     return view()->sizedImage();
 }
 
-const QImage& Canvas::surface() const
-{
+const QImage& Canvas::surface() const {
     return view()->sizedImage();
 }
 
-void Canvas::SetBackdrop(std::shared_ptr<Picture> picture)
-{
+void Canvas::SetBackdrop(std::shared_ptr<Picture> picture) {
     backdrop_ = std::move(picture);
     widget()->update();
 }
 
-void Canvas::SetAcceptFocus(bool accept)
-{
+void Canvas::SetAcceptFocus(bool accept) {
     acceptFocus_ = accept;
     widget()->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
 }
 
-void Canvas::Refresh(bool eraseBackground)
-{
+void Canvas::Refresh(bool eraseBackground) {
     view()->needsPaint = true;
     view()->eraseNext = eraseBackground;
     RectControl::Refresh(eraseBackground);
 }
 
-void Canvas::RefreshAllWithin(QWidget* root, bool eraseBackground)
-{
+void Canvas::RefreshAllWithin(QWidget* root, bool eraseBackground) {
     if (!root)
         return;
     for (QWidget* child : root->findChildren<QWidget*>()) {
@@ -163,13 +152,11 @@ void Canvas::RefreshAllWithin(QWidget* root, bool eraseBackground)
     }
 }
 
-void Canvas::Resized()
-{
+void Canvas::Resized() {
     view()->needsPaint = true;
 }
 
-void Canvas::Scroll(int dx, int dy, int left, int top, int width, int height)
-{
+void Canvas::Scroll(int dx, int dy, int left, int top, int width, int height) {
     QImage& img = image();
     const QRect region(left, top, width < 0 ? img.width() - left : width,
                        height < 0 ? img.height() - top : height);
@@ -199,55 +186,46 @@ void Canvas::Scroll(int dx, int dy, int left, int top, int width, int height)
     widget()->update();
 }
 
-void Canvas::Event_Open()
-{
+void Canvas::Event_Open() {
     if (Open)
         Open();
 }
 
-void Canvas::Event_Close()
-{
+void Canvas::Event_Close() {
     if (Close)
         Close();
 }
 
-void Canvas::Event_Paint(platform::Graphics& g)
-{
+void Canvas::Event_Paint(platform::Graphics& g) {
     if (Paint)
         Paint(g);
 }
 
-bool Canvas::Event_MouseDown(int x, int y)
-{
+bool Canvas::Event_MouseDown(int x, int y) {
     return MouseDown && MouseDown(x, y);
 }
 
-void Canvas::Event_MouseDrag(int x, int y)
-{
+void Canvas::Event_MouseDrag(int x, int y) {
     if (MouseDrag)
         MouseDrag(x, y);
 }
 
-void Canvas::Event_MouseUp(int x, int y)
-{
+void Canvas::Event_MouseUp(int x, int y) {
     if (MouseUp)
         MouseUp(x, y);
 }
 
-void Canvas::Event_MouseMove(int x, int y)
-{
+void Canvas::Event_MouseMove(int x, int y) {
     if (MouseMove)
         MouseMove(x, y);
 }
 
-void Canvas::Event_MouseEnter()
-{
+void Canvas::Event_MouseEnter() {
     if (MouseEnter)
         MouseEnter();
 }
 
-void Canvas::Event_MouseExit()
-{
+void Canvas::Event_MouseExit() {
     if (MouseExit)
         MouseExit();
 }

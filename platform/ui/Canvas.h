@@ -45,8 +45,7 @@ public:
     // Scrolls the picture drawn on the canvas by dx, dy within the region (a width or
     // height of -10000, or any negative one, reaches to the canvas's edge) and moves
     // the canvas's child controls by the same amount.
-    void Scroll(int dx, int dy, int left = 0, int top = 0, int width = -10000,
-                int height = -10000);
+    void Scroll(int dx, int dy, int left = 0, int top = 0, int width = -10000, int height = -10000);
 
     std::function<void()> Open;
     std::function<void()> Close;

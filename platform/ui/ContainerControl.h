@@ -22,8 +22,7 @@ public:
     // corner; a width or height below 0 keeps the panel's size.
     void EmbedWithin(RectControl& host, int left, int top, int width = -1, int height = -1);
     // Embeds the panel directly on `window` at window coordinates.
-    void EmbedWithin(platform::Window& window, int left, int top, int width = -1,
-                     int height = -1);
+    void EmbedWithin(platform::Window& window, int left, int top, int width = -1, int height = -1);
     // Embeds the panel on page `page` of `panel`, relative to the panel's top-left.
     void EmbedWithinPanel(PagePanel& panel, int page, int left, int top, int width = -1,
                           int height = -1);
@@ -45,8 +44,8 @@ public:
     int ContentTop() const override { return window_ ? Top() : 0; }
 
 private:
-    void embed(platform::Window& window, RectControl* host, int page, int left, int top,
-               int width, int height);
+    void embed(platform::Window& window, RectControl* host, int page, int left, int top, int width,
+               int height);
     void windowGone();
     void Added(platform::Control& control) override;
     void Removed(platform::Control& control) override;

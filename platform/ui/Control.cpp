@@ -11,26 +11,22 @@
 
 namespace platform {
 
-Control::Control(ControlOwner* owner, std::string name) : owner_(owner), name_(std::move(name))
-{
+Control::Control(ControlOwner* owner, std::string name) : owner_(owner), name_(std::move(name)) {
     if (owner_)
         owner_->add(*this);
 }
 
-Control::~Control()
-{
+Control::~Control() {
     if (owner_)
         owner_->remove(*this);
 }
 
-platform::Window* Control::Window() const
-{
+platform::Window* Control::Window() const {
     return owner_ ? owner_->OwnerWindow() : nullptr;
 }
 
 RectControl::RectControl(ControlOwner* owner, std::string name, QWidget* widget)
-    : Control(owner, std::move(name)), widget_(widget)
-{
+    : Control(owner, std::move(name)), widget_(widget) {
     if (owner)
         widget_->setParent(owner->ContentWidget());
     applyFont();
@@ -38,62 +34,51 @@ RectControl::RectControl(ControlOwner* owner, std::string name, QWidget* widget)
     applyVisibility();
 }
 
-RectControl::~RectControl()
-{
+RectControl::~RectControl() {
     delete widget_.data();
 }
 
-QWidget* RectControl::widget() const
-{
+QWidget* RectControl::widget() const {
     return widget_.data();
 }
 
-int RectControl::originLeft() const
-{
+int RectControl::originLeft() const {
     if (parent_)
         return parent_->Left();
     return Owner() ? Owner()->ContentLeft() : 0;
 }
 
-int RectControl::originTop() const
-{
+int RectControl::originTop() const {
     if (parent_)
         return parent_->Top();
     return Owner() ? Owner()->ContentTop() : 0;
 }
 
-int RectControl::Left() const
-{
+int RectControl::Left() const {
     return originLeft() + left_;
 }
 
-int RectControl::Top() const
-{
+int RectControl::Top() const {
     return originTop() + top_;
 }
 
-void RectControl::SetLeft(int left)
-{
+void RectControl::SetLeft(int left) {
     SetBounds(left, Top(), width_, height_);
 }
 
-void RectControl::SetTop(int top)
-{
+void RectControl::SetTop(int top) {
     SetBounds(Left(), top, width_, height_);
 }
 
-void RectControl::SetWidth(int width)
-{
+void RectControl::SetWidth(int width) {
     SetBounds(Left(), Top(), width, height_);
 }
 
-void RectControl::SetHeight(int height)
-{
+void RectControl::SetHeight(int height) {
     SetBounds(Left(), Top(), width_, height);
 }
 
-void RectControl::SetBounds(int left, int top, int width, int height)
-{
+void RectControl::SetBounds(int left, int top, int width, int height) {
     left_ = left - originLeft();
     top_ = top - originTop();
     width_ = width;
@@ -104,8 +89,7 @@ void RectControl::SetBounds(int left, int top, int width, int height)
 
 // Qt holds no size below 0, and a widget of size 0 may still draw a frame: a side
 // below 1 hides the widget while the logical size stays as written.
-void RectControl::applyGeometry()
-{
+void RectControl::applyGeometry() {
     if (!widget_)
         return;
     const QSize before = widget_->size();
@@ -114,28 +98,24 @@ void RectControl::applyGeometry()
         Resized();
 }
 
-void RectControl::applyVisibility()
-{
+void RectControl::applyVisibility() {
     if (!widget_)
         return;
     const bool shown = visible_ && width_ >= 1 && height_ >= 1 && widget_->parentWidget();
     widget_->setVisible(shown);
 }
 
-void RectControl::SetVisible(bool visible)
-{
+void RectControl::SetVisible(bool visible) {
     visible_ = visible;
     applyVisibility();
 }
 
-void RectControl::SetEnabled(bool enabled)
-{
+void RectControl::SetEnabled(bool enabled) {
     enabled_ = enabled;
     widget_->setEnabled(enabled);
 }
 
-void RectControl::SetParent(RectControl* parent, int panelIndex)
-{
+void RectControl::SetParent(RectControl* parent, int panelIndex) {
     const int left = Left();
     const int top = Top();
     parent_ = parent;
@@ -151,57 +131,50 @@ void RectControl::SetParent(RectControl* parent, int panelIndex)
     SetBounds(left, top, width_, height_);
 }
 
-void RectControl::SetLocks(bool left, bool top, bool right, bool bottom)
-{
+void RectControl::SetLocks(bool left, bool top, bool right, bool bottom) {
     lockLeft_ = left;
     lockTop_ = top;
     lockRight_ = right;
     lockBottom_ = bottom;
 }
 
-void RectControl::SetMouseCursor(platform::MouseCursor cursor)
-{
+void RectControl::SetMouseCursor(platform::MouseCursor cursor) {
     cursor_ = cursor;
     switch (cursor) {
-    case MouseCursor::Default:
-        widget_->unsetCursor();
-        break;
-    case MouseCursor::SplitterEastWest:
-        widget_->setCursor(Qt::SplitHCursor);
-        break;
-    case MouseCursor::SplitterNorthSouth:
-        widget_->setCursor(Qt::SplitVCursor);
-        break;
+        case MouseCursor::Default:
+            widget_->unsetCursor();
+            break;
+        case MouseCursor::SplitterEastWest:
+            widget_->setCursor(Qt::SplitHCursor);
+            break;
+        case MouseCursor::SplitterNorthSouth:
+            widget_->setCursor(Qt::SplitVCursor);
+            break;
     }
 }
 
-void RectControl::SetUseFocusRing(bool use)
-{
+void RectControl::SetUseFocusRing(bool use) {
     useFocusRing_ = use;
     widget_->setAttribute(Qt::WA_MacShowFocusRect, use);
 }
 
-void RectControl::SetTextFont(const std::string& family)
-{
+void RectControl::SetTextFont(const std::string& family) {
     fontFamily_ = family;
     applyFont();
 }
 
-void RectControl::SetTextSize(int points)
-{
+void RectControl::SetTextSize(int points) {
     fontSize_ = points;
     applyFont();
 }
 
-void RectControl::SetBold(bool bold)
-{
+void RectControl::SetBold(bool bold) {
     bold_ = bold;
     applyFont();
 }
 
 // The framework's sizes are points at 72 per inch, that is pixels.
-void RectControl::applyFont()
-{
+void RectControl::applyFont() {
     QFont font = QApplication::font();
     if (fontFamily_ != "System")
         font.setFamily(QString::fromStdString(fontFamily_));
@@ -211,24 +184,20 @@ void RectControl::applyFont()
     widget_->setFont(font);
 }
 
-bool RectControl::Active() const
-{
+bool RectControl::Active() const {
     return Window() && Window()->Active();
 }
 
-void RectControl::Refresh(bool eraseBackground)
-{
+void RectControl::Refresh(bool eraseBackground) {
     Canvas::RefreshAllWithin(widget_, eraseBackground);
     widget_->update();
 }
 
-QWidget* RectControl::HostWidget(int) const
-{
+QWidget* RectControl::HostWidget(int) const {
     return widget_;
 }
 
-void RectControl::ReplaceWidget(QWidget* widget)
-{
+void RectControl::ReplaceWidget(QWidget* widget) {
     QWidget* old = widget_;
     widget->setParent(old->parentWidget());
     widget->setEnabled(old->isEnabled());
@@ -242,13 +211,11 @@ void RectControl::ReplaceWidget(QWidget* widget)
     applyVisibility();
 }
 
-ControlOwner::~ControlOwner()
-{
+ControlOwner::~ControlOwner() {
     DeleteControls();
 }
 
-void ControlOwner::DeleteControls()
-{
+void ControlOwner::DeleteControls() {
     deleting_ = true;
     while (!controls_.empty()) {
         Control* last = controls_.back();
@@ -259,21 +226,18 @@ void ControlOwner::DeleteControls()
     deleting_ = false;
 }
 
-Control* ControlOwner::FindControl(const std::string& name) const
-{
+Control* ControlOwner::FindControl(const std::string& name) const {
     auto found = std::find_if(controls_.begin(), controls_.end(),
                               [&](Control* c) { return c->Name() == name; });
     return found == controls_.end() ? nullptr : *found;
 }
 
-void ControlOwner::add(Control& control)
-{
+void ControlOwner::add(Control& control) {
     controls_.push_back(&control);
     Added(control);
 }
 
-void ControlOwner::remove(Control& control)
-{
+void ControlOwner::remove(Control& control) {
     if (deleting_)
         return;
     auto found = std::find(controls_.begin(), controls_.end(), &control);

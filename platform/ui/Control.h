@@ -150,7 +150,9 @@ public:
     const std::vector<Control*>& OwnControls() const { return controls_; }
     Control* FindControl(const std::string& name) const;
     template <class T>
-    T* Find(const std::string& name) const { return dynamic_cast<T*>(FindControl(name)); }
+    T* Find(const std::string& name) const {
+        return dynamic_cast<T*>(FindControl(name));
+    }
 
     // The window this owner is (or is embedded in), or nullptr.
     virtual platform::Window* OwnerWindow() const = 0;

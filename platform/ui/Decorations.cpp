@@ -14,8 +14,7 @@ namespace {
 
 class Wheel : public QWidget {
 public:
-    Wheel()
-    {
+    Wheel() {
         timer_.setInterval(80);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] {
             step_ = (step_ + 1) % spokes;
@@ -27,8 +26,7 @@ protected:
     void showEvent(QShowEvent*) override { timer_.start(); }
     void hideEvent(QHideEvent*) override { timer_.stop(); }
 
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const double side = std::min(width(), height());
@@ -56,16 +54,14 @@ public:
     QColor color = Qt::black;
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setPen(color);
         painter.drawLine(0, 0, width() - 1, height() - 1);
     }
 };
 
-QFrame* frame(QFrame::Shape shape, QFrame::Shadow shadow)
-{
+QFrame* frame(QFrame::Shape shape, QFrame::Shadow shadow) {
     auto* f = new QFrame;
     f->setFrameShape(shape);
     f->setFrameShadow(shadow);
@@ -75,68 +71,52 @@ QFrame* frame(QFrame::Shape shape, QFrame::Shadow shadow)
 }  // namespace
 
 Separator::Separator(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), frame(QFrame::HLine, QFrame::Sunken))
-{
-}
+    : RectControl(&owner, std::move(name), frame(QFrame::HLine, QFrame::Sunken)) {}
 
-void Separator::Resized()
-{
+void Separator::Resized() {
     static_cast<QFrame*>(widget())->setFrameShape(Width() >= Height() ? QFrame::HLine
-                                                                        : QFrame::VLine);
+                                                                      : QFrame::VLine);
 }
 
 ProgressWheel::ProgressWheel(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), new Wheel)
-{
-}
+    : RectControl(&owner, std::move(name), new Wheel) {}
 
 Rectangle::Rectangle(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), frame(QFrame::Box, QFrame::Plain))
-{
-}
+    : RectControl(&owner, std::move(name), frame(QFrame::Box, QFrame::Plain)) {}
 
-void Rectangle::SetFillColor(Color color)
-{
+void Rectangle::SetFillColor(Color color) {
     QPalette palette = widget()->palette();
     palette.setColor(QPalette::Window, QColor(color.Red, color.Green, color.Blue));
     widget()->setPalette(palette);
     widget()->setAutoFillBackground(true);
 }
 
-void Rectangle::SetBorderColor(Color color)
-{
+void Rectangle::SetBorderColor(Color color) {
     QPalette palette = widget()->palette();
     palette.setColor(QPalette::WindowText, QColor(color.Red, color.Green, color.Blue));
     widget()->setPalette(palette);
 }
 
 Placard::Placard(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), frame(QFrame::Panel, QFrame::Raised))
-{
-}
+    : RectControl(&owner, std::move(name), frame(QFrame::Panel, QFrame::Raised)) {}
 
 ImageWell::ImageWell(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), new QLabel)
-{
+    : RectControl(&owner, std::move(name), new QLabel) {
     auto* label = static_cast<QLabel*>(widget());
     label->setFrameShape(QFrame::StyledPanel);
     label->setAlignment(Qt::AlignCenter);
 }
 
-void ImageWell::SetImage(std::shared_ptr<Picture> image)
-{
+void ImageWell::SetImage(std::shared_ptr<Picture> image) {
     image_ = std::move(image);
     static_cast<QLabel*>(widget())->setPixmap(image_ ? QPixmap::fromImage(image_->Composed())
                                                      : QPixmap());
 }
 
 Line::Line(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), new DiagonalLine)
-{
-}
+    : RectControl(&owner, std::move(name), new DiagonalLine) {}
 
-void Line::SetBorderColor(Color color)
-{
+void Line::SetBorderColor(Color color) {
     static_cast<DiagonalLine*>(widget())->color = QColor(color.Red, color.Green, color.Blue);
     widget()->update();
 }

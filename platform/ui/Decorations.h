@@ -5,7 +5,6 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Control.h"
 
-
 namespace platform {
 
 class Picture;

@@ -9,8 +9,7 @@ namespace platform {
 
 namespace {
 // The framework ends lines with a carriage return; Qt's fields use line feeds.
-QString toQt(const std::string& text)
-{
+QString toQt(const std::string& text) {
     QString result = QString::fromStdString(text);
     result.replace("\r\n", "\n");
     result.replace('\r', '\n');
@@ -19,13 +18,11 @@ QString toQt(const std::string& text)
 }  // namespace
 
 EditField::EditField(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), makeWidget(this, false))
-{
+    : RectControl(&owner, std::move(name), makeWidget(this, false)) {
     applySettings();
 }
 
-QWidget* EditField::makeWidget(EditField* field, bool multiLine)
-{
+QWidget* EditField::makeWidget(EditField* field, bool multiLine) {
     const auto changed = [field] {
         if (field->TextChange)
             RaiseGuarded(field->TextChange);
@@ -41,37 +38,31 @@ QWidget* EditField::makeWidget(EditField* field, bool multiLine)
     return line;
 }
 
-QLineEdit* EditField::line() const
-{
+QLineEdit* EditField::line() const {
     return qobject_cast<QLineEdit*>(widget());
 }
 
-QPlainTextEdit* EditField::area() const
-{
+QPlainTextEdit* EditField::area() const {
     return qobject_cast<QPlainTextEdit*>(widget());
 }
 
-std::string EditField::Text() const
-{
+std::string EditField::Text() const {
     return (line() ? line()->text() : area()->toPlainText()).toStdString();
 }
 
-void EditField::SetText(const std::string& text)
-{
+void EditField::SetText(const std::string& text) {
     if (line())
         line()->setText(toQt(text));
     else
         area()->setPlainText(toQt(text));
 }
 
-void EditField::SetReadOnly(bool readOnly)
-{
+void EditField::SetReadOnly(bool readOnly) {
     readOnly_ = readOnly;
     applySettings();
 }
 
-void EditField::SetMultiLine(bool multiLine)
-{
+void EditField::SetMultiLine(bool multiLine) {
     if (multiLine == multiLine_)
         return;
     const std::string text = Text();
@@ -81,20 +72,17 @@ void EditField::SetMultiLine(bool multiLine)
     applySettings();
 }
 
-void EditField::SetScrollBarVertical(bool shown)
-{
+void EditField::SetScrollBarVertical(bool shown) {
     scrollVertical_ = shown;
     applySettings();
 }
 
-void EditField::SetScrollBarHorizontal(bool shown)
-{
+void EditField::SetScrollBarHorizontal(bool shown) {
     scrollHorizontal_ = shown;
     applySettings();
 }
 
-void EditField::applySettings()
-{
+void EditField::applySettings() {
     if (line()) {
         line()->setReadOnly(readOnly_);
         return;

@@ -13,30 +13,24 @@
 namespace platform {
 
 namespace {
-QColor toQt(Color c)
-{
+QColor toQt(Color c) {
     return QColor(c.Red, c.Green, c.Blue);
 }
 }  // namespace
 
 Graphics::Graphics(std::function<QImage&()> target, std::function<void()> changed,
                    std::optional<Color> background)
-    : target_(std::move(target)), changed_(std::move(changed)), background_(background)
-{
-}
+    : target_(std::move(target)), changed_(std::move(changed)), background_(background) {}
 
-int Graphics::Width() const
-{
+int Graphics::Width() const {
     return target_().width();
 }
 
-int Graphics::Height() const
-{
+int Graphics::Height() const {
     return target_().height();
 }
 
-void Graphics::paint(const std::function<void(QPainter&)>& draw)
-{
+void Graphics::paint(const std::function<void(QPainter&)>& draw) {
     QImage& image = target_();
     if (image.isNull())
         return;
@@ -48,15 +42,13 @@ void Graphics::paint(const std::function<void(QPainter&)>& draw)
         changed_();
 }
 
-void Graphics::fill(QPainter& painter, int x, int y, int width, int height) const
-{
+void Graphics::fill(QPainter& painter, int x, int y, int width, int height) const {
     if (width > 0 && height > 0)
         painter.fillRect(x, y, width, height, toQt(ForeColor));
 }
 
 // Bresenham, stamping the pen at every point, so both end points are drawn.
-void Graphics::DrawLine(int x1, int y1, int x2, int y2)
-{
+void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
     paint([&](QPainter& painter) {
         const int dx = std::abs(x2 - x1);
         const int dy = -std::abs(y2 - y1);
@@ -82,8 +74,7 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2)
     });
 }
 
-void Graphics::DrawRect(int x, int y, int width, int height)
-{
+void Graphics::DrawRect(int x, int y, int width, int height) {
     if (width <= 0 || height <= 0)
         return;
     const int pw = std::min(PenWidth, width);
@@ -96,13 +87,11 @@ void Graphics::DrawRect(int x, int y, int width, int height)
     });
 }
 
-void Graphics::FillRect(int x, int y, int width, int height)
-{
+void Graphics::FillRect(int x, int y, int width, int height) {
     paint([&](QPainter& painter) { fill(painter, x, y, width, height); });
 }
 
-void Graphics::ClearRect(int x, int y, int width, int height)
-{
+void Graphics::ClearRect(int x, int y, int width, int height) {
     if (width <= 0 || height <= 0)
         return;
     paint([&](QPainter& painter) {
@@ -113,8 +102,7 @@ void Graphics::ClearRect(int x, int y, int width, int height)
 }
 
 namespace {
-QFont fontFor(const std::string& family, double size, bool bold, bool italic, bool aliased)
-{
+QFont fontFor(const std::string& family, double size, bool bold, bool italic, bool aliased) {
     QFont font = QApplication::font();
     if (family != "System")
         font.setFamily(QString::fromStdString(family));
@@ -128,8 +116,7 @@ QFont fontFor(const std::string& family, double size, bool bold, bool italic, bo
 }
 }  // namespace
 
-void Graphics::DrawString(const std::string& text, int x, int y)
-{
+void Graphics::DrawString(const std::string& text, int x, int y) {
     paint([&](QPainter& painter) {
         painter.setFont(fontFor(TextFont, TextSize, Bold, Italic, UseOldRenderer));
         painter.setPen(toQt(ForeColor));
@@ -137,30 +124,25 @@ void Graphics::DrawString(const std::string& text, int x, int y)
     });
 }
 
-double Graphics::StringWidth(const std::string& text) const
-{
+double Graphics::StringWidth(const std::string& text) const {
     const QFontMetricsF metrics(fontFor(TextFont, TextSize, Bold, Italic, UseOldRenderer));
     return metrics.horizontalAdvance(QString::fromStdString(text));
 }
 
-double Graphics::TextHeight() const
-{
+double Graphics::TextHeight() const {
     return QFontMetricsF(fontFor(TextFont, TextSize, Bold, Italic, UseOldRenderer)).height();
 }
 
-double Graphics::TextAscent() const
-{
+double Graphics::TextAscent() const {
     return QFontMetricsF(fontFor(TextFont, TextSize, Bold, Italic, UseOldRenderer)).ascent();
 }
 
-void Graphics::DrawPicture(const Picture& picture, int x, int y)
-{
+void Graphics::DrawPicture(const Picture& picture, int x, int y) {
     DrawPicture(picture, x, y, picture.Width(), picture.Height(), 0, 0, -1, -1);
 }
 
-void Graphics::DrawPicture(const Picture& picture, int x, int y, int width, int height,
-                           int sourceX, int sourceY, int sourceWidth, int sourceHeight)
-{
+void Graphics::DrawPicture(const Picture& picture, int x, int y, int width, int height, int sourceX,
+                           int sourceY, int sourceWidth, int sourceHeight) {
     const QImage source = picture.Composed();
     const QRect from = sourceWidth < 0 || sourceHeight < 0
                            ? source.rect()

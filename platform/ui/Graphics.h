@@ -51,8 +51,8 @@ public:
     // Draws the source rectangle of `picture` (whole picture when the source width or
     // height is negative) scaled into the destination rectangle.
     void DrawPicture(const Picture& picture, int x, int y);
-    void DrawPicture(const Picture& picture, int x, int y, int width, int height,
-                     int sourceX, int sourceY, int sourceWidth, int sourceHeight);
+    void DrawPicture(const Picture& picture, int x, int y, int width, int height, int sourceX,
+                     int sourceY, int sourceWidth, int sourceHeight);
 
 private:
     void paint(const std::function<void(QPainter&)>& draw);

@@ -14,39 +14,38 @@
 
 namespace platform {
 
-std::string KeyText(int qtKey, const std::string& typed)
-{
+std::string KeyText(int qtKey, const std::string& typed) {
     switch (qtKey) {
-    case Qt::Key_Left:
-        return std::string(1, char(28));
-    case Qt::Key_Right:
-        return std::string(1, char(29));
-    case Qt::Key_Up:
-        return std::string(1, char(30));
-    case Qt::Key_Down:
-        return std::string(1, char(31));
-    case Qt::Key_Return:
-        return std::string(1, char(13));
-    case Qt::Key_Enter:
-        return std::string(1, char(3));
-    case Qt::Key_Tab:
-        return std::string(1, char(9));
-    case Qt::Key_Backspace:
-        return std::string(1, char(8));
-    case Qt::Key_Delete:
-        return std::string(1, char(127));
-    case Qt::Key_Escape:
-        return std::string(1, char(27));
-    case Qt::Key_Home:
-        return std::string(1, char(1));
-    case Qt::Key_End:
-        return std::string(1, char(4));
-    case Qt::Key_PageUp:
-        return std::string(1, char(11));
-    case Qt::Key_PageDown:
-        return std::string(1, char(12));
-    default:
-        return typed;
+        case Qt::Key_Left:
+            return std::string(1, char(28));
+        case Qt::Key_Right:
+            return std::string(1, char(29));
+        case Qt::Key_Up:
+            return std::string(1, char(30));
+        case Qt::Key_Down:
+            return std::string(1, char(31));
+        case Qt::Key_Return:
+            return std::string(1, char(13));
+        case Qt::Key_Enter:
+            return std::string(1, char(3));
+        case Qt::Key_Tab:
+            return std::string(1, char(9));
+        case Qt::Key_Backspace:
+            return std::string(1, char(8));
+        case Qt::Key_Delete:
+            return std::string(1, char(127));
+        case Qt::Key_Escape:
+            return std::string(1, char(27));
+        case Qt::Key_Home:
+            return std::string(1, char(1));
+        case Qt::Key_End:
+            return std::string(1, char(4));
+        case Qt::Key_PageUp:
+            return std::string(1, char(11));
+        case Qt::Key_PageDown:
+            return std::string(1, char(12));
+        default:
+            return typed;
     }
 }
 
@@ -56,8 +55,7 @@ public:
     explicit Filter(Listbox* list) : list_(list) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress && watched == list_->tree())
             return key(static_cast<QKeyEvent*>(event));
         if ((event->type() == QEvent::MouseButtonPress ||
@@ -70,16 +68,14 @@ protected:
     }
 
 private:
-    bool key(QKeyEvent* event)
-    {
+    bool key(QKeyEvent* event) {
         const std::string text = KeyText(event->key(), event->text().toStdString());
         if (text.empty())
             return false;
         return RaiseGuarded<bool>([&] { return list_->Event_KeyDown(text); }, false);
     }
 
-    bool click(QMouseEvent* event)
-    {
+    bool click(QMouseEvent* event) {
         QTreeWidget* tree = list_->tree();
         const QPoint p = event->position().toPoint();
         QTreeWidgetItem* item = tree->itemAt(p);
@@ -89,16 +85,15 @@ private:
         const int column = std::max(tree->header()->logicalIndexAt(p.x()), 0);
         const int x = p.x() - tree->header()->sectionViewportPosition(column);
         const int y = p.y() - tree->visualItemRect(item).top();
-        return RaiseGuarded<bool>([&] { return list_->Event_CellClick(row, column, x, y); },
-                                  false);
+        return RaiseGuarded<bool>([&] { return list_->Event_CellClick(row, column, x, y); }, false);
     }
 
     Listbox* list_;
 };
 
 Listbox::Listbox(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), new QTreeWidget), filter_(std::make_unique<Filter>(this))
-{
+    : RectControl(&owner, std::move(name), new QTreeWidget),
+      filter_(std::make_unique<Filter>(this)) {
     QTreeWidget* t = tree();
     t->setColumnCount(1);
     t->setRootIsDecorated(false);
@@ -117,52 +112,43 @@ Listbox::Listbox(ControlOwner& owner, std::string name)
     SetScrollBarVertical(true);
 }
 
-QTreeWidget* Listbox::tree() const
-{
+QTreeWidget* Listbox::tree() const {
     return static_cast<QTreeWidget*>(widget());
 }
 
-QTreeWidgetItem* Listbox::item(int row) const
-{
+QTreeWidgetItem* Listbox::item(int row) const {
     return tree()->topLevelItem(row);
 }
 
-int Listbox::ColumnCount() const
-{
+int Listbox::ColumnCount() const {
     return tree()->columnCount();
 }
 
-void Listbox::SetColumnCount(int count)
-{
+void Listbox::SetColumnCount(int count) {
     tree()->setColumnCount(std::max(count, 1));
     applyColumnWidths();
 }
 
-void Listbox::SetColumnWidths(const std::string& widths)
-{
+void Listbox::SetColumnWidths(const std::string& widths) {
     columnWidths_ = widths;
     applyColumnWidths();
 }
 
-bool Listbox::HasHeading() const
-{
+bool Listbox::HasHeading() const {
     return !tree()->isHeaderHidden();
 }
 
-void Listbox::SetHasHeading(bool heading)
-{
+void Listbox::SetHasHeading(bool heading) {
     tree()->setHeaderHidden(!heading);
 }
 
-void Listbox::Resized()
-{
+void Listbox::Resized() {
     applyColumnWidths();
 }
 
 // Pixels and percentages are taken first; the columns given "*", nothing or no entry
 // at all share what is left equally.
-void Listbox::applyColumnWidths()
-{
+void Listbox::applyColumnWidths() {
     const int columns = ColumnCount();
     const int total = tree()->viewport()->width();
     std::vector<int> fixed(columns, -1);
@@ -189,16 +175,14 @@ void Listbox::applyColumnWidths()
         tree()->header()->resizeSection(c, fixed[c] < 0 ? share : fixed[c]);
 }
 
-void Listbox::AddRow(const std::string& text)
-{
+void Listbox::AddRow(const std::string& text) {
     auto* row = new QTreeWidgetItem(tree());
     row->setText(0, QString::fromStdString(text));
     pictures_.emplace_back();
     lastIndex_ = ListCount() - 1;
 }
 
-void Listbox::RemoveRow(int row)
-{
+void Listbox::RemoveRow(int row) {
     if (row < 0 || row >= ListCount())
         return;
     delete item(row);
@@ -206,37 +190,31 @@ void Listbox::RemoveRow(int row)
     lastIndex_ = std::min(lastIndex_, ListCount() - 1);
 }
 
-void Listbox::DeleteAllRows()
-{
+void Listbox::DeleteAllRows() {
     tree()->clear();
     pictures_.clear();
     lastIndex_ = -1;
 }
 
-int Listbox::ListCount() const
-{
+int Listbox::ListCount() const {
     return tree()->topLevelItemCount();
 }
 
-std::string Listbox::Cell(int row, int column) const
-{
+std::string Listbox::Cell(int row, int column) const {
     QTreeWidgetItem* it = item(row);
     return it ? it->text(column).toStdString() : std::string();
 }
 
-void Listbox::SetCell(int row, int column, const std::string& text)
-{
+void Listbox::SetCell(int row, int column, const std::string& text) {
     if (QTreeWidgetItem* it = item(row); it && column >= 0 && column < ColumnCount())
         it->setText(column, QString::fromStdString(text));
 }
 
-std::shared_ptr<Picture> Listbox::RowPicture(int row) const
-{
+std::shared_ptr<Picture> Listbox::RowPicture(int row) const {
     return row >= 0 && row < ListCount() ? pictures_[row] : nullptr;
 }
 
-void Listbox::SetRowPicture(int row, std::shared_ptr<Picture> picture)
-{
+void Listbox::SetRowPicture(int row, std::shared_ptr<Picture> picture) {
     QTreeWidgetItem* it = item(row);
     if (!it)
         return;
@@ -244,14 +222,12 @@ void Listbox::SetRowPicture(int row, std::shared_ptr<Picture> picture)
     pictures_[row] = std::move(picture);
 }
 
-int Listbox::ListIndex() const
-{
+int Listbox::ListIndex() const {
     const auto selected = tree()->selectedItems();
     return selected.isEmpty() ? -1 : tree()->indexOfTopLevelItem(selected.first());
 }
 
-void Listbox::SetListIndex(int row)
-{
+void Listbox::SetListIndex(int row) {
     if (QTreeWidgetItem* it = item(row)) {
         tree()->setCurrentItem(it);
         it->setSelected(true);
@@ -261,30 +237,25 @@ void Listbox::SetListIndex(int row)
     }
 }
 
-void Listbox::SetScrollBarHorizontal(bool shown)
-{
+void Listbox::SetScrollBarHorizontal(bool shown) {
     scrollHorizontal_ = shown;
     tree()->setHorizontalScrollBarPolicy(shown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
-void Listbox::SetScrollBarVertical(bool shown)
-{
+void Listbox::SetScrollBarVertical(bool shown) {
     scrollVertical_ = shown;
     tree()->setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
-bool Listbox::Event_CellClick(int row, int column, int x, int y)
-{
+bool Listbox::Event_CellClick(int row, int column, int x, int y) {
     return CellClick && CellClick(row, column, x, y);
 }
 
-bool Listbox::Event_KeyDown(const std::string& key)
-{
+bool Listbox::Event_KeyDown(const std::string& key) {
     return KeyDown && KeyDown(key);
 }
 
-void Listbox::Event_Change()
-{
+void Listbox::Event_Change() {
     if (Change)
         Change();
 }

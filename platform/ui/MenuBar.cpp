@@ -12,8 +12,7 @@
 
 namespace platform {
 
-QKeySequence ShortcutSequence(const std::string& shortcut)
-{
+QKeySequence ShortcutSequence(const std::string& shortcut) {
     QString text = QString::fromStdString(shortcut);
     text.replace("Cmd+", "Ctrl+", Qt::CaseInsensitive);
     text.replace("Option+", "Alt+", Qt::CaseInsensitive);
@@ -24,8 +23,7 @@ namespace {
 
 enum class EditCommand { None, Undo, Cut, Copy, Paste, Clear, SelectAll };
 
-EditCommand editCommandNamed(const std::string& name)
-{
+EditCommand editCommandNamed(const std::string& name) {
     if (name == "EditUndo")
         return EditCommand::Undo;
     if (name == "EditCut")
@@ -48,64 +46,60 @@ struct FocusedText {
 
     bool exists() const { return line || area; }
     bool readOnly() const { return line ? line->isReadOnly() : area->isReadOnly(); }
-    bool hasSelection() const
-    {
+    bool hasSelection() const {
         return line ? line->hasSelectedText() : area->textCursor().hasSelection();
     }
-    bool canUndo() const
-    {
+    bool canUndo() const {
         return line ? line->isUndoAvailable() : area->document()->isUndoAvailable();
     }
     bool empty() const { return line ? line->text().isEmpty() : area->document()->isEmpty(); }
 
-    bool allows(EditCommand command) const
-    {
+    bool allows(EditCommand command) const {
         if (!exists())
             return false;
         const bool editable = !readOnly();
         switch (command) {
-        case EditCommand::Undo:
-            return editable && canUndo();
-        case EditCommand::Cut:
-        case EditCommand::Clear:
-            return editable && hasSelection();
-        case EditCommand::Copy:
-            return hasSelection();
-        case EditCommand::Paste:
-            return editable && !QApplication::clipboard()->text().isEmpty();
-        case EditCommand::SelectAll:
-            return !empty();
-        case EditCommand::None:
-            break;
+            case EditCommand::Undo:
+                return editable && canUndo();
+            case EditCommand::Cut:
+            case EditCommand::Clear:
+                return editable && hasSelection();
+            case EditCommand::Copy:
+                return hasSelection();
+            case EditCommand::Paste:
+                return editable && !QApplication::clipboard()->text().isEmpty();
+            case EditCommand::SelectAll:
+                return !empty();
+            case EditCommand::None:
+                break;
         }
         return false;
     }
 
-    void perform(EditCommand command) const
-    {
+    void perform(EditCommand command) const {
         if (!allows(command))
             return;
         switch (command) {
-        case EditCommand::Undo:
-            line ? line->undo() : area->undo();
-            break;
-        case EditCommand::Cut:
-            line ? line->cut() : area->cut();
-            break;
-        case EditCommand::Copy:
-            line ? line->copy() : area->copy();
-            break;
-        case EditCommand::Paste:
-            line ? line->paste() : area->paste();
-            break;
-        case EditCommand::Clear:
-            line ? line->del() : area->textCursor().removeSelectedText();
-            break;
-        case EditCommand::SelectAll:
-            line ? line->selectAll() : area->selectAll();
-            break;
-        case EditCommand::None:
-            break;
+            case EditCommand::Undo:
+                line ? line->undo() : area->undo();
+                break;
+            case EditCommand::Cut:
+                line ? line->cut() : area->cut();
+                break;
+            case EditCommand::Copy:
+                line ? line->copy() : area->copy();
+                break;
+            case EditCommand::Paste:
+                line ? line->paste() : area->paste();
+                break;
+            case EditCommand::Clear:
+                line ? line->del() : area->textCursor().removeSelectedText();
+                break;
+            case EditCommand::SelectAll:
+                line ? line->selectAll() : area->selectAll();
+                break;
+            case EditCommand::None:
+                break;
         }
     }
 };
@@ -113,9 +107,7 @@ struct FocusedText {
 }  // namespace
 
 MenuItem::MenuItem(std::string name, std::string text, std::string shortcut)
-    : name_(std::move(name)), shortcut_(std::move(shortcut)),
-      action_(std::make_unique<QAction>())
-{
+    : name_(std::move(name)), shortcut_(std::move(shortcut)), action_(std::make_unique<QAction>()) {
     SetText(text);
     action_->setShortcut(ShortcutSequence(shortcut_));
     QObject::connect(action_.get(), &QAction::triggered,
@@ -124,8 +116,7 @@ MenuItem::MenuItem(std::string name, std::string text, std::string shortcut)
 
 MenuItem::~MenuItem() = default;
 
-void MenuItem::SetText(const std::string& text)
-{
+void MenuItem::SetText(const std::string& text) {
     text_ = text;
     action_->setSeparator(IsSeparator());
     action_->setText(IsSeparator() ? QString() : QString::fromStdString(text));
@@ -133,18 +124,15 @@ void MenuItem::SetText(const std::string& text)
         menu_->setTitle(action_->text());
 }
 
-bool MenuItem::Enabled() const
-{
+bool MenuItem::Enabled() const {
     return action_->isEnabled();
 }
 
-void MenuItem::SetEnabled(bool enabled)
-{
+void MenuItem::SetEnabled(bool enabled) {
     action_->setEnabled(enabled);
 }
 
-QMenu* MenuItem::menu()
-{
+QMenu* MenuItem::menu() {
     if (!menu_) {
         menu_ = std::make_unique<QMenu>(action_->text());
         action_->setMenu(menu_.get());
@@ -152,15 +140,13 @@ QMenu* MenuItem::menu()
     return menu_.get();
 }
 
-MenuItem& MenuItem::Append(std::unique_ptr<MenuItem> item)
-{
+MenuItem& MenuItem::Append(std::unique_ptr<MenuItem> item) {
     menu()->addAction(item->action());
     children_.push_back(std::move(item));
     return *children_.back();
 }
 
-MenuItem* MenuItem::Find(const std::string& name)
-{
+MenuItem* MenuItem::Find(const std::string& name) {
     if (name_ == name)
         return this;
     for (auto& child : children_) {
@@ -170,30 +156,26 @@ MenuItem* MenuItem::Find(const std::string& name)
     return nullptr;
 }
 
-void MenuItem::Event_Action()
-{
+void MenuItem::Event_Action() {
     if (Action)
         Action();
     else
         FocusedText().perform(editCommandNamed(name_));
 }
 
-void QuitMenuItem::Event_Action()
-{
+void QuitMenuItem::Event_Action() {
     if (Application* app = Application::Instance())
         app->Quit(0);
 }
 
-MenuBar::MenuBar() : context_(std::make_unique<QObject>())
-{
+MenuBar::MenuBar() : context_(std::make_unique<QObject>()) {
     QObject::connect(qApp, &QApplication::focusChanged, context_.get(),
                      [this] { UpdateEditItems(); });
 }
 
 MenuBar::~MenuBar() = default;
 
-MenuItem& MenuBar::Append(std::unique_ptr<MenuItem> menu)
-{
+MenuItem& MenuBar::Append(std::unique_ptr<MenuItem> menu) {
     MenuItem& added = *menu;
     QObject::connect(added.menu(), &QMenu::aboutToShow, context_.get(),
                      [this] { UpdateEditItems(); });
@@ -202,8 +184,7 @@ MenuItem& MenuBar::Append(std::unique_ptr<MenuItem> menu)
     return added;
 }
 
-MenuItem* MenuBar::Find(const std::string& name)
-{
+MenuItem* MenuBar::Find(const std::string& name) {
     for (auto& menu : menus_) {
         if (MenuItem* found = menu->Find(name))
             return found;
@@ -211,8 +192,7 @@ MenuItem* MenuBar::Find(const std::string& name)
     return nullptr;
 }
 
-void MenuBar::UpdateEditItems()
-{
+void MenuBar::UpdateEditItems() {
     const FocusedText focused;
     for (const char* name :
          {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"}) {
@@ -222,8 +202,7 @@ void MenuBar::UpdateEditItems()
     }
 }
 
-std::unique_ptr<QMenuBar> MenuBar::CreateWidget()
-{
+std::unique_ptr<QMenuBar> MenuBar::CreateWidget() {
     auto bar = std::make_unique<QMenuBar>();
     for (auto& menu : menus_)
         bar->addAction(menu->action());

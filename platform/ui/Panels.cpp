@@ -18,8 +18,7 @@ public:
     QTabBar* bar = nullptr;
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QStylePainter painter(this);
         QStyleOptionTabWidgetFrame option;
         option.initFrom(this);
@@ -33,17 +32,12 @@ protected:
 }  // namespace
 
 PagePanel::PagePanel(ControlOwner& owner, std::string name)
-    : PagePanel(owner, std::move(name), new QWidget)
-{
-}
+    : PagePanel(owner, std::move(name), new QWidget) {}
 
 PagePanel::PagePanel(ControlOwner& owner, std::string name, QWidget* widget)
-    : RectControl(&owner, std::move(name), widget)
-{
-}
+    : RectControl(&owner, std::move(name), widget) {}
 
-int PagePanel::AppendPanel()
-{
+int PagePanel::AppendPanel() {
     auto* page = new QWidget(widget());
     page->setGeometry(0, 0, widget()->width(), widget()->height());
     pages_.push_back(page);
@@ -56,8 +50,7 @@ int PagePanel::AppendPanel()
     return index;
 }
 
-void PagePanel::SetValue(int page)
-{
+void PagePanel::SetValue(int page) {
     if (page < 0 || page >= PanelCount() || page == value_)
         return;
     value_ = page;
@@ -67,33 +60,28 @@ void PagePanel::SetValue(int page)
     RaiseGuarded([&] { Event_Change(); });
 }
 
-void PagePanel::Event_Change()
-{
+void PagePanel::Event_Change() {
     if (Change)
         Change();
 }
 
-QWidget* PagePanel::HostWidget(int page) const
-{
+QWidget* PagePanel::HostWidget(int page) const {
     return page >= 0 && page < PanelCount() ? pages_[page] : widget();
 }
 
-void PagePanel::Resized()
-{
+void PagePanel::Resized() {
     for (QWidget* page : pages_)
         page->setGeometry(0, 0, widget()->width(), widget()->height());
 }
 
 TabPanel::TabPanel(ControlOwner& owner, std::string name)
-    : PagePanel(owner, std::move(name), new TabFrame), tabBar_(new QTabBar(widget()))
-{
+    : PagePanel(owner, std::move(name), new TabFrame), tabBar_(new QTabBar(widget())) {
     static_cast<TabFrame*>(widget())->bar = tabBar_;
     tabBar_->setDrawBase(false);
     QObject::connect(tabBar_, &QTabBar::currentChanged, [this](int index) { SetValue(index); });
 }
 
-int TabPanel::AppendTab(const std::string& caption)
-{
+int TabPanel::AppendTab(const std::string& caption) {
     {
         const QSignalBlocker quiet(tabBar_);
         tabBar_->addTab(QString::fromStdString(caption));
@@ -104,24 +92,20 @@ int TabPanel::AppendTab(const std::string& caption)
     return index;
 }
 
-std::string TabPanel::Caption(int page) const
-{
+std::string TabPanel::Caption(int page) const {
     return tabBar_->tabText(page).toStdString();
 }
 
-void TabPanel::SetCaption(int page, const std::string& caption)
-{
+void TabPanel::SetCaption(int page, const std::string& caption) {
     tabBar_->setTabText(page, QString::fromStdString(caption));
 }
 
-void TabPanel::Shown(int page)
-{
+void TabPanel::Shown(int page) {
     const QSignalBlocker quiet(tabBar_);
     tabBar_->setCurrentIndex(page);
 }
 
-void TabPanel::Resized()
-{
+void TabPanel::Resized() {
     PagePanel::Resized();
     const int height = tabBar_->sizeHint().height();
     tabBar_->setGeometry(0, 0, widget()->width(), height);
@@ -129,22 +113,17 @@ void TabPanel::Resized()
 }
 
 GroupBox::GroupBox(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), new QGroupBox)
-{
-}
+    : RectControl(&owner, std::move(name), new QGroupBox) {}
 
-QGroupBox* GroupBox::box() const
-{
+QGroupBox* GroupBox::box() const {
     return static_cast<QGroupBox*>(widget());
 }
 
-std::string GroupBox::Caption() const
-{
+std::string GroupBox::Caption() const {
     return box()->title().toStdString();
 }
 
-void GroupBox::SetCaption(const std::string& caption)
-{
+void GroupBox::SetCaption(const std::string& caption) {
     box()->setTitle(QString::fromStdString(caption));
 }
 

@@ -5,20 +5,15 @@
 namespace platform {
 
 // A new picture is white and opaque, as the framework's are.
-Picture::Picture(int width, int height)
-    : Picture(QImage(width, height, QImage::Format_ARGB32))
-{
+Picture::Picture(int width, int height) : Picture(QImage(width, height, QImage::Format_ARGB32)) {
     image_.fill(Qt::white);
 }
 
 Picture::Picture(QImage image)
     : image_(image.convertToFormat(QImage::Format_ARGB32)),
-      graphics_([this]() -> QImage& { return image_; }, {}, RGB(255, 255, 255))
-{
-}
+      graphics_([this]() -> QImage& { return image_; }, {}, RGB(255, 255, 255)) {}
 
-std::shared_ptr<Picture> Picture::New(int width, int height, int)
-{
+std::shared_ptr<Picture> Picture::New(int width, int height, int) {
     if (width <= 0 || height <= 0)
         return nullptr;
     auto picture = std::make_shared<Picture>(width, height);
@@ -27,16 +22,14 @@ std::shared_ptr<Picture> Picture::New(int width, int height, int)
     return picture;
 }
 
-std::shared_ptr<Picture> Picture::FromResource(int number)
-{
+std::shared_ptr<Picture> Picture::FromResource(int number) {
     QImage image(QStringLiteral(":/pictures/%1.png").arg(number));
     if (image.isNull())
         return nullptr;
     return std::make_shared<Picture>(std::move(image));
 }
 
-std::shared_ptr<Picture> Picture::Mask()
-{
+std::shared_ptr<Picture> Picture::Mask() {
     if (!mask_) {
         mask_ = std::make_shared<Picture>(Width(), Height());
         mask_->image_.fill(Qt::black);
@@ -45,16 +38,15 @@ std::shared_ptr<Picture> Picture::Mask()
 }
 
 // Mask grey g leaves (255 - g) / 255 of the pixel; Transparent 1 drops white pixels.
-QImage Picture::Composed() const
-{
+QImage Picture::Composed() const {
     if (!mask_ && transparent_ != 1)
         return image_;
     QImage result = image_;
     const QImage mask = mask_ ? mask_->image_.scaled(image_.size()) : QImage();
     for (int y = 0; y < result.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
-        const auto* maskLine = mask_ ? reinterpret_cast<const QRgb*>(mask.constScanLine(y))
-                                     : nullptr;
+        const auto* maskLine =
+            mask_ ? reinterpret_cast<const QRgb*>(mask.constScanLine(y)) : nullptr;
         for (int x = 0; x < result.width(); ++x) {
             int alpha = qAlpha(line[x]);
             if (transparent_ == 1 && (line[x] & 0xFFFFFF) == 0xFFFFFF)

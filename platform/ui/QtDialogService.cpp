@@ -13,35 +13,31 @@ namespace platform {
 
 namespace {
 
-QMessageBox::Icon iconFor(int icon)
-{
+QMessageBox::Icon iconFor(int icon) {
     switch (icon) {
-    case 1:
-        return QMessageBox::Warning;
-    case 2:
-        return QMessageBox::Critical;
-    case 3:
-        return QMessageBox::Question;
-    default:
-        return QMessageBox::Information;
+        case 1:
+            return QMessageBox::Warning;
+        case 2:
+            return QMessageBox::Critical;
+        case 3:
+            return QMessageBox::Question;
+        default:
+            return QMessageBox::Information;
     }
 }
 
-QWidget* dialogParent()
-{
+QWidget* dialogParent() {
     return QApplication::activeWindow();
 }
 
-std::optional<FolderItem> chosen(const QString& path)
-{
+std::optional<FolderItem> chosen(const QString& path) {
     if (path.isEmpty())
         return std::nullopt;
     return FolderItem(path.toStdString());
 }
 
 // The extension of a filter "Name (*.ext)", which a typed name without one receives.
-QString suffixOf(const std::string& filter)
-{
+QString suffixOf(const std::string& filter) {
     const QString text = QString::fromStdString(filter);
     const qsizetype star = text.indexOf("*.");
     if (star < 0)
@@ -52,8 +48,7 @@ QString suffixOf(const std::string& filter)
 
 // Every dialog is shown by the user-interface thread; a worker waits for the answer.
 template <class Result>
-Result onUIThread(const std::function<Result()>& show)
-{
+Result onUIThread(const std::function<Result()>& show) {
     Result result{};
     RunOnUIThread([&] { result = show(); });
     return result;
@@ -61,15 +56,13 @@ Result onUIThread(const std::function<Result()>& show)
 
 }  // namespace
 
-DialogChoice QtDialogService::ShowAlert(const MessageDialog& dialog)
-{
+DialogChoice QtDialogService::ShowAlert(const MessageDialog& dialog) {
     return onUIThread<DialogChoice>([&] {
         QMessageBox box(iconFor(dialog.Icon), QString(), QString::fromStdString(dialog.Message),
                         QMessageBox::NoButton, dialogParent());
         box.setInformativeText(QString::fromStdString(dialog.Explanation));
-        QPushButton* action =
-            box.addButton(QString::fromStdString(dialog.ActionButton.Caption),
-                          QMessageBox::AcceptRole);
+        QPushButton* action = box.addButton(QString::fromStdString(dialog.ActionButton.Caption),
+                                            QMessageBox::AcceptRole);
         QPushButton* cancel =
             dialog.CancelButton.Visible
                 ? box.addButton(QString::fromStdString(dialog.CancelButton.Caption),
@@ -91,8 +84,7 @@ DialogChoice QtDialogService::ShowAlert(const MessageDialog& dialog)
     });
 }
 
-void QtDialogService::ShowMessage(const std::string& text)
-{
+void QtDialogService::ShowMessage(const std::string& text) {
     RunOnUIThread([&] {
         QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromStdString(text),
                         QMessageBox::Ok, dialogParent());
@@ -100,8 +92,7 @@ void QtDialogService::ShowMessage(const std::string& text)
     });
 }
 
-std::optional<FolderItem> QtDialogService::ChooseOpenFile(const std::string& filter)
-{
+std::optional<FolderItem> QtDialogService::ChooseOpenFile(const std::string& filter) {
     return onUIThread<std::optional<FolderItem>>([&] {
         return chosen(QFileDialog::getOpenFileName(dialogParent(), QString(), QString(),
                                                    QString::fromStdString(filter)));
@@ -109,8 +100,7 @@ std::optional<FolderItem> QtDialogService::ChooseOpenFile(const std::string& fil
 }
 
 std::optional<FolderItem> QtDialogService::ChooseSaveFile(const std::string& filter,
-                                                          const std::string& defaultName)
-{
+                                                          const std::string& defaultName) {
     return onUIThread<std::optional<FolderItem>>([&]() -> std::optional<FolderItem> {
         QFileDialog dialog(dialogParent(), QString(), QString(), QString::fromStdString(filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -125,8 +115,7 @@ std::optional<FolderItem> QtDialogService::ChooseSaveFile(const std::string& fil
 // Qt's own dialog, so that the prompt and the action button's caption are shown.
 std::optional<FolderItem> QtDialogService::ChooseFolder(const std::string& title,
                                                         const std::string& prompt,
-                                                        const std::string& actionCaption)
-{
+                                                        const std::string& actionCaption) {
     return onUIThread<std::optional<FolderItem>>([&]() -> std::optional<FolderItem> {
         QFileDialog dialog(dialogParent(), QString::fromStdString(title));
         dialog.setFileMode(QFileDialog::Directory);

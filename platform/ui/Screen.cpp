@@ -5,11 +5,10 @@
 
 namespace platform {
 
-ScreenInfo Screen(int index)
-{
+ScreenInfo Screen(int index) {
     const auto screens = QGuiApplication::screens();
-    QScreen* screen = index >= 0 && index < screens.size() ? screens.at(index)
-                                                            : QGuiApplication::primaryScreen();
+    QScreen* screen =
+        index >= 0 && index < screens.size() ? screens.at(index) : QGuiApplication::primaryScreen();
     if (!screen)
         return {};
     const QRect size = screen->geometry();

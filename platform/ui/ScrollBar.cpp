@@ -7,94 +7,76 @@
 namespace platform {
 
 ScrollBar::ScrollBar(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), new QScrollBar(Qt::Vertical))
-{
+    : RectControl(&owner, std::move(name), new QScrollBar(Qt::Vertical)) {
     QObject::connect(bar(), &QScrollBar::valueChanged,
                      [this] { RaiseGuarded([&] { Event_ValueChanged(); }); });
 }
 
-QScrollBar* ScrollBar::bar() const
-{
+QScrollBar* ScrollBar::bar() const {
     return static_cast<QScrollBar*>(widget());
 }
 
-void ScrollBar::Resized()
-{
+void ScrollBar::Resized() {
     bar()->setOrientation(Height() > Width() ? Qt::Vertical : Qt::Horizontal);
 }
 
-int ScrollBar::Minimum() const
-{
+int ScrollBar::Minimum() const {
     return bar()->minimum();
 }
 
-void ScrollBar::SetMinimum(int minimum)
-{
+void ScrollBar::SetMinimum(int minimum) {
     bar()->setMinimum(minimum);
 }
 
-int ScrollBar::Maximum() const
-{
+int ScrollBar::Maximum() const {
     return bar()->maximum();
 }
 
-void ScrollBar::SetMaximum(int maximum)
-{
+void ScrollBar::SetMaximum(int maximum) {
     bar()->setMaximum(maximum);
 }
 
-int ScrollBar::Value() const
-{
+int ScrollBar::Value() const {
     return bar()->value();
 }
 
-void ScrollBar::SetValue(int value)
-{
+void ScrollBar::SetValue(int value) {
     bar()->setValue(value);
 }
 
-int ScrollBar::LineStep() const
-{
+int ScrollBar::LineStep() const {
     return bar()->singleStep();
 }
 
-void ScrollBar::SetLineStep(int step)
-{
+void ScrollBar::SetLineStep(int step) {
     bar()->setSingleStep(step);
 }
 
-int ScrollBar::PageStep() const
-{
+int ScrollBar::PageStep() const {
     return bar()->pageStep();
 }
 
-void ScrollBar::SetPageStep(int step)
-{
+void ScrollBar::SetPageStep(int step) {
     bar()->setPageStep(step);
 }
 
-bool ScrollBar::LiveScroll() const
-{
+bool ScrollBar::LiveScroll() const {
     return bar()->hasTracking();
 }
 
-void ScrollBar::SetLiveScroll(bool live)
-{
+void ScrollBar::SetLiveScroll(bool live) {
     bar()->setTracking(live);
 }
 
-bool ScrollBar::AcceptFocus() const
-{
+bool ScrollBar::AcceptFocus() const {
     return bar()->focusPolicy() != Qt::NoFocus;
 }
 
-void ScrollBar::SetAcceptFocus(bool accept)
-{
+void ScrollBar::SetAcceptFocus(bool accept) {
     bar()->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
 }
 
-void ScrollBar::Event_ValueChanged()
-{
+void ScrollBar::Event_ValueChanged() {
     if (ValueChanged)
         ValueChanged();
 }

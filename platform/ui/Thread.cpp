@@ -9,18 +9,13 @@
 
 namespace platform {
 
-Thread::Thread(ControlOwner& owner, std::string name)
-    : Control(&owner, std::move(name))
-{
-}
+Thread::Thread(ControlOwner& owner, std::string name) : Control(&owner, std::move(name)) {}
 
-Thread::~Thread()
-{
+Thread::~Thread() {
     Wait();
 }
 
-void Thread::Run()
-{
+void Thread::Run() {
     if (running_)
         return;
     running_ = true;
@@ -44,14 +39,12 @@ void Thread::Run()
 
 // The run's requests to the user-interface thread (dialogs, its end) are events: serve
 // them while waiting, or the worker could never finish.
-void Thread::Wait()
-{
+void Thread::Wait() {
     while (running_)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void Thread::Event_Run()
-{
+void Thread::Event_Run() {
     if (RunEvent)
         RunEvent();
 }

@@ -7,14 +7,12 @@
 
 namespace platform {
 
-bool IsUIThread()
-{
+bool IsUIThread() {
     return QCoreApplication::instance() &&
            QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-void RunOnUIThread(const std::function<void()>& action)
-{
+void RunOnUIThread(const std::function<void()>& action) {
     if (IsUIThread() || !QCoreApplication::instance()) {
         action();
         return;
@@ -34,8 +32,7 @@ void RunOnUIThread(const std::function<void()>& action)
         std::rethrow_exception(error);
 }
 
-void PostToUIThread(std::function<void()> action)
-{
+void PostToUIThread(std::function<void()> action) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action),
                               Qt::QueuedConnection);
 }

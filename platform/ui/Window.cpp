@@ -16,8 +16,7 @@
 namespace platform {
 
 namespace {
-std::vector<Window*>& windows()
-{
+std::vector<Window*>& windows() {
     static std::vector<Window*> all;
     return all;
 }
@@ -28,8 +27,7 @@ public:
     explicit Shell(Window* window) : window_(window) {}
 
 protected:
-    void closeEvent(QCloseEvent* event) override
-    {
+    void closeEvent(QCloseEvent* event) override {
         window_->closed();
         event->accept();
     }
@@ -43,8 +41,7 @@ public:
     explicit Content(Window* window) : window_(window) {}
 
 protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
+    void resizeEvent(QResizeEvent* event) override {
         if (event->oldSize().isValid())
             window_->contentResized(event->size().width() - event->oldSize().width(),
                                     event->size().height() - event->oldSize().height());
@@ -54,16 +51,14 @@ private:
     Window* window_;
 };
 
-Window::Window() : shell_(std::make_unique<Shell>(this)), content_(new Content(this))
-{
+Window::Window() : shell_(std::make_unique<Shell>(this)), content_(new Content(this)) {
     shell_->setCentralWidget(content_);
     shell_->setAttribute(Qt::WA_DeleteOnClose, false);
     windows().push_back(this);
     SetSize(100, 100);
 }
 
-Window::~Window()
-{
+Window::~Window() {
     for (ContainerControl* panel : panels_)
         panel->windowGone();
     panels_.clear();
@@ -72,62 +67,51 @@ Window::~Window()
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-const std::vector<Window*>& Window::All()
-{
+const std::vector<Window*>& Window::All() {
     return windows();
 }
 
-QMainWindow* Window::widget() const
-{
+QMainWindow* Window::widget() const {
     return shell_.get();
 }
 
-QWidget* Window::ContentWidget() const
-{
+QWidget* Window::ContentWidget() const {
     return content_;
 }
 
-std::string Window::Title() const
-{
+std::string Window::Title() const {
     return shell_->windowTitle().toStdString();
 }
 
-void Window::SetTitle(const std::string& title)
-{
+void Window::SetTitle(const std::string& title) {
     shell_->setWindowTitle(QString::fromStdString(title));
 }
 
-int Window::Width() const
-{
+int Window::Width() const {
     return content_->width();
 }
 
-int Window::Height() const
-{
+int Window::Height() const {
     return content_->height();
 }
 
-void Window::SetSize(int width, int height)
-{
+void Window::SetSize(int width, int height) {
     applySizeLimits(QSize(width, height));
 }
 
-void Window::SetMinSize(int width, int height)
-{
+void Window::SetMinSize(int width, int height) {
     minWidth_ = width;
     minHeight_ = height;
     applySizeLimits(content_->size());
 }
 
-void Window::SetMaxSize(int width, int height)
-{
+void Window::SetMaxSize(int width, int height) {
     maxWidth_ = width;
     maxHeight_ = height;
     applySizeLimits(content_->size());
 }
 
-void Window::SetResizeable(bool resizeable)
-{
+void Window::SetResizeable(bool resizeable) {
     resizeable_ = resizeable;
     shell_->setWindowFlag(Qt::WindowMaximizeButtonHint, resizeable);
     applySizeLimits(content_->size());
@@ -135,8 +119,7 @@ void Window::SetResizeable(bool resizeable)
 
 // The content area is what the window's size means; the menu bar (when it sits in the
 // window rather than at the top of the screen) comes on top of it.
-void Window::applySizeLimits(QSize size)
-{
+void Window::applySizeLimits(QSize size) {
     // A window that is not resizeable has a fixed size, which would hold the content at
     // its old size: the limits are set for the new size before resizing.
     const QMenuBar* bar = qobject_cast<QMenuBar*>(shell_->menuWidget());
@@ -156,8 +139,7 @@ void Window::applySizeLimits(QSize size)
 
 // Whether `c` lies directly in `container` (nullptr: directly on the window); a panel's
 // controls without a parent lie directly in the panel.
-bool Window::sitsIn(const RectControl& c, const RectControl* container) const
-{
+bool Window::sitsIn(const RectControl& c, const RectControl* container) const {
     if (c.Parent())
         return c.Parent() == container;
     if (!container)
@@ -165,14 +147,12 @@ bool Window::sitsIn(const RectControl& c, const RectControl* container) const
     return c.Owner() == dynamic_cast<const ControlOwner*>(container);
 }
 
-void Window::contentResized(int dw, int dh)
-{
+void Window::contentResized(int dw, int dh) {
     if (opened_)
         applyLocks(nullptr, dw, dh);
 }
 
-void Window::applyLocks(RectControl* parent, int dw, int dh)
-{
+void Window::applyLocks(RectControl* parent, int dw, int dh) {
     const std::vector<platform::Control*> controls = all_;
     for (platform::Control* control : controls) {
         auto* c = dynamic_cast<RectControl*>(control);
@@ -194,48 +174,44 @@ void Window::applyLocks(RectControl* parent, int dw, int dh)
     }
 }
 
-void Window::SetFrame(int frame)
-{
+void Window::SetFrame(int frame) {
     frame_ = frame;
     Qt::WindowFlags flags = Qt::Window;
     switch (frame) {
-    case 1:
-    case 2:
-    case 8:
-    case 11:
-        flags = Qt::Dialog;
-        break;
-    case 3:
-    case 7:
-        flags = Qt::Tool;
-        break;
-    case 4:
-    case 5:
-    case 6:
-        flags = Qt::Window | Qt::FramelessWindowHint;
-        break;
-    default:
-        break;
+        case 1:
+        case 2:
+        case 8:
+        case 11:
+            flags = Qt::Dialog;
+            break;
+        case 3:
+        case 7:
+            flags = Qt::Tool;
+            break;
+        case 4:
+        case 5:
+        case 6:
+            flags = Qt::Window | Qt::FramelessWindowHint;
+            break;
+        default:
+            break;
     }
     shell_->setWindowFlags(flags);
     shell_->setWindowFlag(Qt::WindowMaximizeButtonHint, resizeable_);
 }
 
-bool Window::Visible() const
-{
+bool Window::Visible() const {
     return shell_->isVisible();
 }
 
-void Window::SetVisible(bool visible)
-{
+void Window::SetVisible(bool visible) {
     if (visible)
         Show();
     else
         shell_->hide();
 }
 
-void Window::Show()
-{
+void Window::Show() {
     if (!opened_) {
         opened_ = true;
         const std::vector<platform::Control*> controls = all_;
@@ -246,13 +222,11 @@ void Window::Show()
     shell_->show();
 }
 
-void Window::CloseWindow()
-{
+void Window::CloseWindow() {
     shell_->close();
 }
 
-void Window::closed()
-{
+void Window::closed() {
     if (closing_)
         return;
     closing_ = true;
@@ -263,53 +237,44 @@ void Window::closed()
     closing_ = false;
 }
 
-void Window::Event_Open()
-{
+void Window::Event_Open() {
     if (Open)
         Open();
 }
 
-void Window::Event_Close()
-{
+void Window::Event_Close() {
     if (Close)
         Close();
 }
 
-void Window::SetMenuBar(platform::MenuBar* menuBar)
-{
+void Window::SetMenuBar(platform::MenuBar* menuBar) {
     menuBar_ = menuBar;
     shell_->setMenuBar(menuBar ? menuBar->CreateWidget().release() : nullptr);
     applySizeLimits(content_->size());
 }
 
-bool Window::Active() const
-{
+bool Window::Active() const {
     return shell_->isActiveWindow();
 }
 
-platform::Control* Window::Control(int index) const
-{
+platform::Control* Window::Control(int index) const {
     return all_.at(index);
 }
 
-void Window::Refresh(bool eraseBackground)
-{
+void Window::Refresh(bool eraseBackground) {
     Canvas::RefreshAllWithin(content_, eraseBackground);
     content_->update();
 }
 
-void Window::Added(platform::Control& control)
-{
+void Window::Added(platform::Control& control) {
     all_.push_back(&control);
 }
 
-void Window::Removed(platform::Control& control)
-{
+void Window::Removed(platform::Control& control) {
     all_.erase(std::remove(all_.begin(), all_.end(), &control), all_.end());
 }
 
-void Window::embedded(ContainerControl& panel)
-{
+void Window::embedded(ContainerControl& panel) {
     panels_.push_back(&panel);
     all_.push_back(&panel);
     for (platform::Control* control : panel.OwnControls())
@@ -320,8 +285,7 @@ void Window::embedded(ContainerControl& panel)
     }
 }
 
-void Window::unembedded(ContainerControl& panel)
-{
+void Window::unembedded(ContainerControl& panel) {
     panels_.erase(std::remove(panels_.begin(), panels_.end(), &panel), panels_.end());
     Removed(panel);
     for (platform::Control* control : panel.OwnControls())

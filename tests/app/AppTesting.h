@@ -15,8 +15,7 @@
 // It leaves the caches as they are when it puts the pictures back.
 class PicturesMissing {
 public:
-    PicturesMissing()
-    {
+    PicturesMissing() {
         quarvelt::ReleasePictures();
         Q_CLEANUP_RESOURCE(pictures);
     }
@@ -30,21 +29,18 @@ class RecordingMain : public quarvelt::main {
 public:
     std::vector<std::string> calls;
 
-    void TabPanel1_Change() override
-    {
+    void TabPanel1_Change() override {
         note("TabPanel1_Change");
         main::TabPanel1_Change();
     }
     void map_mod_push_Action() override { note("map_mod_push_Action"); }
     void map_orig_push_Action() override { note("map_orig_push_Action"); }
     void library_popup_Change() override { note("library_popup_Change"); }
-    bool patch_list_CellClick(int, int, int, int) override
-    {
+    bool patch_list_CellClick(int, int, int, int) override {
         note("patch_list_CellClick");
         return false;
     }
-    bool patch_list_KeyDown(const std::string&) override
-    {
+    bool patch_list_KeyDown(const std::string&) override {
         note("patch_list_KeyDown");
         return false;
     }
@@ -63,8 +59,7 @@ public:
     std::vector<std::string> take() { return std::exchange(calls, {}); }
 
     // The Info panel embedded in the window.
-    quarvelt::scroll_text& infoPanel() const
-    {
+    quarvelt::scroll_text& infoPanel() const {
         for (int i = 0; i < ControlCount(); ++i) {
             if (auto* panel = dynamic_cast<quarvelt::scroll_text*>(Control(i)))
                 return *panel;

@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include "app/Pictures.h"
 #include "platform/dialogs/ScriptedDialogService.h"
@@ -8,8 +8,7 @@
 
 // The application's tests run the real windows on Qt's offscreen platform, answer every
 // dialog from a script, and keep the program's folder in a temporary folder.
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication runtime(argc, argv);
     quarvelt::RegisterPictureResources();

@@ -9,7 +9,8 @@
 namespace testing_support {
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarvelt-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quarvelt-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a temporary folder");
     }

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/StaticText.h"
@@ -17,8 +17,7 @@ struct CanvasFixture : testing::Test {
     Window window;
     Canvas* canvas = new Canvas(window, "canvas");
 
-    CanvasFixture()
-    {
+    CanvasFixture() {
         window.SetSize(300, 300);
         canvas->SetBounds(20, 100, 200, 9);
         window.Show();
@@ -27,8 +26,7 @@ struct CanvasFixture : testing::Test {
 
     // Sends a mouse event at a point of the window's content area, to the canvas's
     // widget as Qt does while the button that went down on it is held.
-    void send(QEvent::Type type, QPoint inWindow, Qt::MouseButtons held)
-    {
+    void send(QEvent::Type type, QPoint inWindow, Qt::MouseButtons held) {
         const QPoint global = window.ContentWidget()->mapToGlobal(inWindow);
         const QPoint local = canvas->widget()->mapFromGlobal(global);
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -37,8 +35,7 @@ struct CanvasFixture : testing::Test {
     }
 };
 
-TEST_F(CanvasFixture, DragCoordinatesFollowTheCanvasWhileItMoves)
-{
+TEST_F(CanvasFixture, DragCoordinatesFollowTheCanvasWhileItMoves) {
     std::vector<QPoint> drags;
     QPoint up;
     int downY = 0;
@@ -62,8 +59,7 @@ TEST_F(CanvasFixture, DragCoordinatesFollowTheCanvasWhileItMoves)
     EXPECT_EQ(up, QPoint(6, 4));
 }
 
-TEST_F(CanvasFixture, MouseDownReturningFalseGetsNoDragOrUp)
-{
+TEST_F(CanvasFixture, MouseDownReturningFalseGetsNoDragOrUp) {
     int drags = 0;
     int ups = 0;
     canvas->MouseDown = [](int, int) { return false; };
@@ -76,8 +72,7 @@ TEST_F(CanvasFixture, MouseDownReturningFalseGetsNoDragOrUp)
     EXPECT_EQ(ups, 0);
 }
 
-TEST_F(CanvasFixture, ScrollMovesTheChildControlsBackAndForthExactly)
-{
+TEST_F(CanvasFixture, ScrollMovesTheChildControlsBackAndForthExactly) {
     canvas->SetBounds(0, 0, 186, 516);
     auto* label = new StaticText(window, "label");
     label->SetParent(canvas);
@@ -90,8 +85,7 @@ TEST_F(CanvasFixture, ScrollMovesTheChildControlsBackAndForthExactly)
     EXPECT_EQ(label->widget()->pos(), QPoint(0, 0));
 }
 
-TEST_F(CanvasFixture, PaintDrawsOnTheCanvasSurface)
-{
+TEST_F(CanvasFixture, PaintDrawsOnTheCanvasSurface) {
     canvas->SetBounds(0, 0, 10, 10);
     canvas->Paint = [](Graphics& g) {
         g.ForeColor = RGB(255, 0, 0);

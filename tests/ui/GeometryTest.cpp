@@ -1,9 +1,9 @@
 #include <memory>
 
+#include <gtest/gtest.h>
 #include <QMainWindow>
 #include <QTabBar>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Canvas.h"
@@ -19,8 +19,7 @@ using namespace platform;
 namespace {
 
 // Where Qt actually shows a control, in the window's content coordinates.
-QRect shownAt(const RectControl& c, const Window& window)
-{
+QRect shownAt(const RectControl& c, const Window& window) {
     const QPoint origin = c.widget()->mapTo(window.ContentWidget(), QPoint(0, 0));
     return QRect(origin, c.widget()->size());
 }
@@ -29,8 +28,7 @@ struct Panel : ContainerControl {
     PushButton* button = new PushButton(*this, "inner_push");
     CheckBox* check = new CheckBox(*this, "inner_check");
 
-    Panel() : ContainerControl("panel")
-    {
+    Panel() : ContainerControl("panel") {
         SetBounds(32, 32, 100, 60);
         button->SetBounds(3, 4, 50, 18);
         check->SetBounds(0, 30, 60, 20);
@@ -41,8 +39,7 @@ struct GeometryFixture : testing::Test {
     Window window;
     TabPanel* tabs = new TabPanel(window, "tabs");
 
-    GeometryFixture()
-    {
+    GeometryFixture() {
         window.SetSize(400, 300);
         window.SetResizeable(false);
         tabs->SetBounds(10, 5, 380, 290);
@@ -51,8 +48,7 @@ struct GeometryFixture : testing::Test {
     }
 
     template <class T>
-    T* onPage(const char* name, int page, QRect r)
-    {
+    T* onPage(const char* name, int page, QRect r) {
         auto* c = new T(window, name);
         c->SetParent(tabs, page);
         c->SetBounds(r.x(), r.y(), r.width(), r.height());
@@ -60,8 +56,7 @@ struct GeometryFixture : testing::Test {
     }
 };
 
-TEST_F(GeometryFixture, ControlsOnTabPagesKeepWindowCoordinates)
-{
+TEST_F(GeometryFixture, ControlsOnTabPagesKeepWindowCoordinates) {
     auto* button = onPage<PushButton>("button", 1, {320, 97, 60, 18});
     window.Show();
     tabs->SetValue(1);
@@ -76,8 +71,7 @@ TEST_F(GeometryFixture, ControlsOnTabPagesKeepWindowCoordinates)
     EXPECT_TRUE(button->Visible());
 }
 
-TEST_F(GeometryFixture, SettingTheParentKeepsWindowCoordinates)
-{
+TEST_F(GeometryFixture, SettingTheParentKeepsWindowCoordinates) {
     auto* button = new PushButton(window, "button");
     button->SetBounds(50, 60, 40, 18);
     button->SetParent(tabs, 0);
@@ -87,8 +81,7 @@ TEST_F(GeometryFixture, SettingTheParentKeepsWindowCoordinates)
     EXPECT_EQ(button->Left(), 60) << "moves with its container";
 }
 
-TEST_F(GeometryFixture, EmbeddedPanelsReportWindowCoordinates)
-{
+TEST_F(GeometryFixture, EmbeddedPanelsReportWindowCoordinates) {
     Panel panel;
     EXPECT_EQ(panel.button->Left(), 3) << "before embedding: relative to the panel";
     window.Show();
@@ -105,8 +98,7 @@ TEST_F(GeometryFixture, EmbeddedPanelsReportWindowCoordinates)
     EXPECT_EQ(panel.Find<PushButton>("inner_check"), nullptr);
 }
 
-TEST_F(GeometryFixture, PanelEmbeddedInAGroupBox)
-{
+TEST_F(GeometryFixture, PanelEmbeddedInAGroupBox) {
     auto* group = onPage<GroupBox>("group", 2, {20, 157, 360, 108});
     window.Show();
     tabs->SetValue(2);
@@ -119,8 +111,7 @@ TEST_F(GeometryFixture, PanelEmbeddedInAGroupBox)
     EXPECT_TRUE(panel.button->widget()->isVisible());
 }
 
-TEST_F(GeometryFixture, WindowListsControlsInCreationOrderWithPanelsWhileEmbedded)
-{
+TEST_F(GeometryFixture, WindowListsControlsInCreationOrderWithPanelsWhileEmbedded) {
     auto* edit = onPage<EditField>("edit", 1, {20, 229, 288, 53});
     auto* thread = new Thread(window, "worker");
     ASSERT_EQ(window.ControlCount(), 3);
@@ -143,8 +134,7 @@ TEST_F(GeometryFixture, WindowListsControlsInCreationOrderWithPanelsWhileEmbedde
     EXPECT_EQ(window.ControlCount(), 3) << "a destroyed panel leaves the window";
 }
 
-TEST_F(GeometryFixture, SizesBelowOneReadBackUnchanged)
-{
+TEST_F(GeometryFixture, SizesBelowOneReadBackUnchanged) {
     auto* edit = onPage<EditField>("edit", 0, {20, 229, 288, 53});
     window.Show();
     for (int height : {0, -10, -1}) {
@@ -163,11 +153,12 @@ TEST_F(GeometryFixture, SizesBelowOneReadBackUnchanged)
     EXPECT_EQ(shownAt(*edit, window), QRect(20, 229, 288, 53));
 }
 
-TEST_F(GeometryFixture, OpenEventsRunAfterEveryControlExistsAndBeforeTheWindows)
-{
+TEST_F(GeometryFixture, OpenEventsRunAfterEveryControlExistsAndBeforeTheWindows) {
     std::vector<std::string> events;
     auto* canvas = new Canvas(window, "canvas");
-    canvas->Open = [&] { events.push_back("canvas sees " + std::to_string(window.ControlCount())); };
+    canvas->Open = [&] {
+        events.push_back("canvas sees " + std::to_string(window.ControlCount()));
+    };
     new StaticText(window, "label");
     window.Open = [&] { events.push_back("window"); };
     window.Show();
@@ -176,8 +167,7 @@ TEST_F(GeometryFixture, OpenEventsRunAfterEveryControlExistsAndBeforeTheWindows)
     EXPECT_TRUE(window.Visible());
 }
 
-TEST_F(GeometryFixture, TabPanelRaisesChangeForTheUserAndForCode)
-{
+TEST_F(GeometryFixture, TabPanelRaisesChangeForTheUserAndForCode) {
     std::vector<int> values;
     tabs->Change = [&] { values.push_back(tabs->Value()); };
     window.Show();
@@ -188,8 +178,7 @@ TEST_F(GeometryFixture, TabPanelRaisesChangeForTheUserAndForCode)
     EXPECT_EQ(tabs->Caption(1), "Patches");
 }
 
-TEST_F(GeometryFixture, ClosingTheWindowRaisesTheCloseEvents)
-{
+TEST_F(GeometryFixture, ClosingTheWindowRaisesTheCloseEvents) {
     std::vector<std::string> events;
     auto* canvas = new Canvas(window, "canvas");
     canvas->Close = [&] { events.push_back("canvas"); };
@@ -200,8 +189,7 @@ TEST_F(GeometryFixture, ClosingTheWindowRaisesTheCloseEvents)
     EXPECT_FALSE(window.Visible());
 }
 
-TEST(WindowSize, AFixedSizeWindowTakesANewSizeInEitherOrder)
-{
+TEST(WindowSize, AFixedSizeWindowTakesANewSizeInEitherOrder) {
     Window sizedFirst;
     sizedFirst.SetSize(400, 300);
     sizedFirst.SetResizeable(false);
@@ -214,8 +202,7 @@ TEST(WindowSize, AFixedSizeWindowTakesANewSizeInEitherOrder)
     }
 }
 
-TEST(EdgeLocks, ControlsFollowTheLockedEdgesWhenTheWindowGrows)
-{
+TEST(EdgeLocks, ControlsFollowTheLockedEdgesWhenTheWindowGrows) {
     Window window;
     window.SetSize(200, 200);
     auto* moving = new PushButton(window, "moving");

@@ -1,5 +1,5 @@
-#include <QColor>
 #include <gtest/gtest.h>
+#include <QColor>
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Picture.h"
@@ -8,13 +8,11 @@ using namespace platform;
 
 namespace {
 
-bool isBlack(Picture& p, int x, int y)
-{
+bool isBlack(Picture& p, int x, int y) {
     return p.image().pixelColor(x, y) == QColor(Qt::black);
 }
 
-TEST(Graphics, LinesDrawBothEndPoints)
-{
+TEST(Graphics, LinesDrawBothEndPoints) {
     auto picture = Picture::New(10, 10);
     Graphics& g = picture->Graphics();
     g.ForeColor = RGB(0, 0, 0);
@@ -26,8 +24,7 @@ TEST(Graphics, LinesDrawBothEndPoints)
     EXPECT_FALSE(isBlack(*picture, 8, 7));
 }
 
-TEST(Graphics, RectanglesUseThePenInside)
-{
+TEST(Graphics, RectanglesUseThePenInside) {
     auto picture = Picture::New(10, 10);
     Graphics& g = picture->Graphics();
     g.ForeColor = RGB(0, 0, 0);
@@ -43,8 +40,7 @@ TEST(Graphics, RectanglesUseThePenInside)
     EXPECT_EQ(picture->image().pixelColor(1, 1), QColor(Qt::white)) << "a picture clears to white";
 }
 
-TEST(Graphics, MaskDecidesWhatIsDrawn)
-{
+TEST(Graphics, MaskDecidesWhatIsDrawn) {
     auto picture = Picture::New(4, 1);
     picture->Graphics().ForeColor = RGB(0, 0, 255);
     picture->Graphics().FillRect(0, 0, 4, 1);
@@ -61,8 +57,7 @@ TEST(Graphics, MaskDecidesWhatIsDrawn)
     EXPECT_EQ(target->image().pixelColor(3, 0), QColor(0, 0, 255));
 }
 
-TEST(Graphics, ColoursFromHsvAndText)
-{
+TEST(Graphics, ColoursFromHsvAndText) {
     EXPECT_EQ(HSV(0, 0, 1.1), RGB(255, 255, 255)) << "values above 1 are clamped";
     EXPECT_EQ(HSV(0, 0, 0), RGB(0, 0, 0));
     EXPECT_EQ(HSV(0, 1, 1), RGB(255, 0, 0));
@@ -72,8 +67,7 @@ TEST(Graphics, ColoursFromHsvAndText)
     EXPECT_GT(g.StringWidth("minLOffset=30"), g.StringWidth("m"));
 }
 
-TEST(Picture, MissingResourceGivesNothing)
-{
+TEST(Picture, MissingResourceGivesNothing) {
     EXPECT_EQ(Picture::FromResource(99999), nullptr);
     EXPECT_EQ(Picture::New(0, 5), nullptr);
 }

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include "platform/ui/Listbox.h"
 #include "platform/ui/Picture.h"
@@ -15,8 +15,7 @@ struct ListboxFixture : testing::Test {
     Window window;
     Listbox* list = new Listbox(window, "list");
 
-    ListboxFixture()
-    {
+    ListboxFixture() {
         window.SetSize(300, 200);
         list->SetBounds(10, 10, 288, 150);
         list->SetColumnCount(2);
@@ -29,12 +28,15 @@ struct ListboxFixture : testing::Test {
     }
 
     QTreeWidget* tree() const { return static_cast<QTreeWidget*>(list->widget()); }
-    QPoint cellCentre(int row) const { return tree()->visualItemRect(tree()->topLevelItem(row)).center(); }
-    void click(int row) { QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, cellCentre(row)); }
+    QPoint cellCentre(int row) const {
+        return tree()->visualItemRect(tree()->topLevelItem(row)).center();
+    }
+    void click(int row) {
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, cellCentre(row));
+    }
 };
 
-TEST_F(ListboxFixture, RowsCellsAndColumnWidths)
-{
+TEST_F(ListboxFixture, RowsCellsAndColumnWidths) {
     EXPECT_EQ(list->ListCount(), 3);
     EXPECT_EQ(list->LastIndex(), 2);
     EXPECT_EQ(list->Cell(1, 0), "b.qv");
@@ -49,16 +51,14 @@ TEST_F(ListboxFixture, RowsCellsAndColumnWidths)
     EXPECT_EQ(list->LastIndex(), -1);
 }
 
-TEST_F(ListboxFixture, RowPictureIsTheSharedObject)
-{
+TEST_F(ListboxFixture, RowPictureIsTheSharedObject) {
     auto picture = Picture::New(8, 8);
     list->SetRowPicture(1, picture);
     EXPECT_EQ(list->RowPicture(1), picture);
     EXPECT_EQ(list->RowPicture(0), nullptr);
 }
 
-TEST_F(ListboxFixture, CellClickComesBeforeTheListSelects)
-{
+TEST_F(ListboxFixture, CellClickComesBeforeTheListSelects) {
     std::vector<std::pair<int, int>> clicks;  // row, selection when raised
     bool consume = false;
     list->CellClick = [&](int row, int column, int x, int y) {
@@ -76,8 +76,7 @@ TEST_F(ListboxFixture, CellClickComesBeforeTheListSelects)
     EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{1, -1}, {2, 1}}));
 }
 
-TEST_F(ListboxFixture, ArrowKeysArriveAsCharacters31And30BeforeTheListMoves)
-{
+TEST_F(ListboxFixture, ArrowKeysArriveAsCharacters31And30BeforeTheListMoves) {
     std::vector<std::pair<std::string, int>> keys;  // key, selection when raised
     bool consume = false;
     list->KeyDown = [&](const std::string& key) {
@@ -95,12 +94,11 @@ TEST_F(ListboxFixture, ArrowKeysArriveAsCharacters31And30BeforeTheListMoves)
     QTest::keyClick(tree(), Qt::Key_A);
     const std::string down(1, char(31));
     const std::string up(1, char(30));
-    EXPECT_EQ(keys, (std::vector<std::pair<std::string, int>>{
-                        {down, 0}, {up, 1}, {down, 0}, {"a", 0}}));
+    EXPECT_EQ(keys,
+              (std::vector<std::pair<std::string, int>>{{down, 0}, {up, 1}, {down, 0}, {"a", 0}}));
 }
 
-TEST_F(ListboxFixture, ScrollBarSettingsReadBack)
-{
+TEST_F(ListboxFixture, ScrollBarSettingsReadBack) {
     EXPECT_FALSE(list->ScrollBarHorizontal());
     EXPECT_EQ(tree()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     list->SetScrollBarHorizontal(true);

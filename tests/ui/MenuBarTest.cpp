@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/EditField.h"
@@ -15,15 +15,13 @@ using namespace platform;
 
 namespace {
 
-TEST(MenuBar, ShortcutTextsMapToTheCommandModifier)
-{
+TEST(MenuBar, ShortcutTextsMapToTheCommandModifier) {
     EXPECT_EQ(ShortcutSequence("Cmd+Q"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(ShortcutSequence("Cmd+Shift+Z"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     EXPECT_TRUE(ShortcutSequence("").isEmpty());
 }
 
-TEST(MenuBar, ItemsCaptionsSeparatorsAndTheQuitItem)
-{
+TEST(MenuBar, ItemsCaptionsSeparatorsAndTheQuitItem) {
     Application app;
     MenuBar bar;
     MenuItem& file = bar.Append(std::make_unique<MenuItem>("FileMenu", "&File"));
@@ -39,8 +37,7 @@ TEST(MenuBar, ItemsCaptionsSeparatorsAndTheQuitItem)
     EXPECT_EQ(app.QuitCode(), 0);
 }
 
-TEST(MenuBar, EditItemsFollowTheFocusedTextField)
-{
+TEST(MenuBar, EditItemsFollowTheFocusedTextField) {
     MenuBar bar;
     MenuItem& edit = bar.Append(std::make_unique<MenuItem>("EditMenu", "&Edit"));
     for (const char* name : {"EditUndo", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Window.h"
@@ -15,8 +15,7 @@ struct PopupFixture : testing::Test {
     int changes = 0;
     std::vector<int> seen;
 
-    PopupFixture()
-    {
+    PopupFixture() {
         popup->SetBounds(10, 10, 120, 20);
         popup->Change = [this] {
             ++changes;
@@ -25,8 +24,7 @@ struct PopupFixture : testing::Test {
     }
 };
 
-TEST_F(PopupFixture, AddingRowsSelectsNoneAndRaisesNothing)
-{
+TEST_F(PopupFixture, AddingRowsSelectsNoneAndRaisesNothing) {
     popup->AddRow("first");
     popup->AddRow("second");
     EXPECT_EQ(popup->ListIndex(), -1);
@@ -34,8 +32,7 @@ TEST_F(PopupFixture, AddingRowsSelectsNoneAndRaisesNothing)
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(PopupFixture, SettingListIndexFromCodeRaisesChangeOncePerChange)
-{
+TEST_F(PopupFixture, SettingListIndexFromCodeRaisesChangeOncePerChange) {
     popup->AddRow("first");
     popup->AddRow("second");
     popup->SetListIndex(0);
@@ -46,8 +43,7 @@ TEST_F(PopupFixture, SettingListIndexFromCodeRaisesChangeOncePerChange)
     EXPECT_EQ(popup->ListIndex(), 1) << "adding keeps the selection";
 }
 
-TEST_F(PopupFixture, RebuildingThenSelectingRowZeroRaisesChange)
-{
+TEST_F(PopupFixture, RebuildingThenSelectingRowZeroRaisesChange) {
     popup->AddRow("a");
     popup->SetListIndex(0);
     popup->DeleteAllRows();
@@ -58,8 +54,7 @@ TEST_F(PopupFixture, RebuildingThenSelectingRowZeroRaisesChange)
     EXPECT_EQ(seen, (std::vector<int>{0, 0}));
 }
 
-TEST_F(PopupFixture, UsersChoiceRaisesChange)
-{
+TEST_F(PopupFixture, UsersChoiceRaisesChange) {
     popup->AddRow("first");
     popup->AddRow("second");
     popup->SetListIndex(0);

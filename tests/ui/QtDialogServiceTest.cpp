@@ -1,13 +1,13 @@
 #include <atomic>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "platform/dialogs/MessageDialog.h"
 #include "platform/ui/Application.h"
@@ -30,8 +30,7 @@ struct DialogAnswerer {
     const std::atomic<bool>* workerDone = nullptr;
     QTimer timer;
 
-    explicit DialogAnswerer(QString press) : caption(std::move(press))
-    {
+    explicit DialogAnswerer(QString press) : caption(std::move(press)) {
         timer.setInterval(5);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -39,7 +38,8 @@ struct DialogAnswerer {
                 return;
             timer.stop();
             text = box->text() + "|" + box->informativeText();
-            onUIThread = box->thread() == qApp->thread() && QThread::currentThread() == qApp->thread();
+            onUIThread =
+                box->thread() == qApp->thread() && QThread::currentThread() == qApp->thread();
             workerWasWaiting = workerDone && !*workerDone;
             for (QAbstractButton* button : box->buttons()) {
                 if (button->text() == caption)
@@ -56,8 +56,7 @@ struct ServiceFixture : testing::Test {
     ~ServiceFixture() override { InstallDialogService(previous); }
 };
 
-TEST_F(ServiceFixture, AlertFromTheWorkerIsShownByTheUIThreadWhileTheWorkerWaits)
-{
+TEST_F(ServiceFixture, AlertFromTheWorkerIsShownByTheUIThreadWhileTheWorkerWaits) {
     std::atomic<bool> done{false};
     DialogAnswerer answerer("Overwrite");
     answerer.workerDone = &done;
@@ -91,8 +90,7 @@ struct FileDialogAnswerer {
     QString prompt;
     QTimer timer;
 
-    explicit FileDialogAnswerer(QString choose) : answer(std::move(choose))
-    {
+    explicit FileDialogAnswerer(QString choose) : answer(std::move(choose)) {
         timer.setInterval(5);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -113,8 +111,7 @@ struct FileDialogAnswerer {
     }
 };
 
-TEST_F(ServiceFixture, SaveDialogGivesTheFilterExtensionToATypedName)
-{
+TEST_F(ServiceFixture, SaveDialogGivesTheFilterExtensionToATypedName) {
     testing_support::TempFolder folder;
     const QString typed = QString::fromStdString(folder.child("out").AbsolutePath());
     FileDialogAnswerer answerer(typed);
@@ -123,8 +120,7 @@ TEST_F(ServiceFixture, SaveDialogGivesTheFilterExtensionToATypedName)
     EXPECT_EQ(file->Name(), "out.qv");
 }
 
-TEST_F(ServiceFixture, CancelledFileDialogsGiveNone)
-{
+TEST_F(ServiceFixture, CancelledFileDialogsGiveNone) {
     {
         FileDialogAnswerer answerer("");
         EXPECT_FALSE(GetOpenFolderItem("Halo Map File (*.map)"));
@@ -136,8 +132,7 @@ TEST_F(ServiceFixture, CancelledFileDialogsGiveNone)
     EXPECT_EQ(answerer.prompt, "Select the maps folder for this library");
 }
 
-TEST_F(ServiceFixture, SelectFolderGivesTheChosenFolder)
-{
+TEST_F(ServiceFixture, SelectFolderGivesTheChosenFolder) {
     testing_support::TempFolder folder;
     const platform::FolderItem maps = folder.makeFolder("maps");
     FileDialogAnswerer answerer(QString::fromStdString(maps.AbsolutePath()));
@@ -146,8 +141,7 @@ TEST_F(ServiceFixture, SelectFolderGivesTheChosenFolder)
     EXPECT_EQ(chosen->Name(), "maps");
 }
 
-TEST_F(ServiceFixture, AlertWithCancelVisible)
-{
+TEST_F(ServiceFixture, AlertWithCancelVisible) {
     DialogAnswerer answerer("Cancel");
     MessageDialog alert;
     alert.CancelButton.Visible = true;

@@ -1,9 +1,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Thread.h"
@@ -13,8 +13,7 @@ using namespace platform;
 
 namespace {
 
-TEST(Thread, RunsOnAWorkerAndFinishesOnTheUIThread)
-{
+TEST(Thread, RunsOnAWorkerAndFinishesOnTheUIThread) {
     Window window;
     Thread* worker = new Thread(window, "worker");
     std::thread::id runThread;
@@ -31,8 +30,7 @@ TEST(Thread, RunsOnAWorkerAndFinishesOnTheUIThread)
     EXPECT_TRUE(finishedOnUI);
 }
 
-TEST(Thread, AnErrorInTheRunReachesTheRoutineAndFinishedStillRuns)
-{
+TEST(Thread, AnErrorInTheRunReachesTheRoutineAndFinishedStillRuns) {
     Application app;
     std::string reported;
     bool reportedOnUI = false;

@@ -5,7 +5,7 @@
 #include "engine/PackageHeader.h"
 #include "engine/ReplaceSection.h"
 #include "platform/files/BinaryStream.h"
-#include "tests/engine/patch_fixture.h"
+#include "tests/engine/PatchFixture.h"
 
 namespace patch_testing {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/Library.h"
 #include "platform/dialogs/ScriptedDialogService.h"
 #include "platform/files/TextOutputStream.h"
-#include "tests/engine/library_fixtures.h"
+#include "tests/engine/LibraryFixtures.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -68,11 +68,9 @@ TEST_F(LibraryFile, WritesOneElementPerLine) {
 
     ASSERT_TRUE(library.write());
 
-    EXPECT_EQ(readFile(file), Lines({"<library>",
-                                     "<target address=\"/x/maps\" />",
+    EXPECT_EQ(readFile(file), Lines({"<library>", "<target address=\"/x/maps\" />",
                                      "<patch file=\"a.qv\" applied=\"true\" />",
-                                     "<patch file=\"b.qv\" applied=\"false\" />",
-                                     "</library>"}));
+                                     "<patch file=\"b.qv\" applied=\"false\" />", "</library>"}));
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
@@ -113,9 +111,10 @@ TEST_F(LibraryFile, EscapesAttributesAndReadsThemBack) {
 
     const std::string escapedMaps =
         temp.item().AbsolutePath() + "/maps &amp; &lt;more&gt; &quot;quoted&quot;&#9;and&#10;lines";
-    EXPECT_EQ(readFile(file), LibraryText(escapedMaps,
-                                          {"<patch file=\"A&amp;B.qv\" applied=\"false\" />",
-                                           "<patch file=\"&lt;&quot;x&quot;&gt;.qv\" applied=\"true\" />"}));
+    EXPECT_EQ(
+        readFile(file),
+        LibraryText(escapedMaps, {"<patch file=\"A&amp;B.qv\" applied=\"false\" />",
+                                  "<patch file=\"&lt;&quot;x&quot;&gt;.qv\" applied=\"true\" />"}));
 
     Library library = Loaded();
     EXPECT_EQ(library.address, oddMaps);
@@ -127,9 +126,9 @@ TEST_F(LibraryFile, EscapesAttributesAndReadsThemBack) {
 TEST_F(LibraryFile, DropsEntriesWhosePackageIsGoneAndForgetsThemOnWrite) {
     AddPackage("a.qv", "a", "kept");
     AddPackage("b.qv", "b", "deleted");
-    writeFile(file, LibraryText(maps.AbsolutePath(),
-                                {"<patch file=\"a.qv\" applied=\"true\" />",
-                                 "<patch file=\"b.qv\" applied=\"false\" />"}));
+    writeFile(file,
+              LibraryText(maps.AbsolutePath(), {"<patch file=\"a.qv\" applied=\"true\" />",
+                                                "<patch file=\"b.qv\" applied=\"false\" />"}));
     ASSERT_TRUE(libraryFolder.Child("b.qv").Delete());
 
     Library library = Loaded();
@@ -145,19 +144,20 @@ TEST_F(LibraryFile, DropsEntriesThatNameNoPlainFileOfTheLibraryFolder) {
     // Each of these would resolve to a readable package if the name were followed.
     temp.makeFolder("Library/sub");
     writeFile(temp.child("outside.qv"), library_fixtures::Package("o", "outside"));
-    writeFile(libraryFolder.Child("sub").Child("inner.qv"), library_fixtures::Package("i", "inner"));
+    writeFile(libraryFolder.Child("sub").Child("inner.qv"),
+              library_fixtures::Package("i", "inner"));
     AddPackage("ok.qv", "ok", "fine");
-    writeFile(file, LibraryText(maps.AbsolutePath(),
-                                {"<patch file=\"../outside.qv\" applied=\"false\" />",
-                                 "<patch file=\"" + temp.child("outside.qv").AbsolutePath() +
-                                     "\" applied=\"false\" />",
-                                 "<patch file=\"sub/inner.qv\" applied=\"false\" />",
-                                 "<patch file=\"sub\\inner.qv\" applied=\"false\" />",
-                                 "<patch file=\".\" applied=\"false\" />",
-                                 "<patch file=\"..\" applied=\"false\" />",
-                                 "<patch file=\"\" applied=\"false\" />",
-                                 "<patch applied=\"false\" />",
-                                 "<patch file=\"ok.qv\" applied=\"false\" />"}));
+    writeFile(
+        file,
+        LibraryText(
+            maps.AbsolutePath(),
+            {"<patch file=\"../outside.qv\" applied=\"false\" />",
+             "<patch file=\"" + temp.child("outside.qv").AbsolutePath() + "\" applied=\"false\" />",
+             "<patch file=\"sub/inner.qv\" applied=\"false\" />",
+             "<patch file=\"sub\\inner.qv\" applied=\"false\" />",
+             "<patch file=\".\" applied=\"false\" />", "<patch file=\"..\" applied=\"false\" />",
+             "<patch file=\"\" applied=\"false\" />", "<patch applied=\"false\" />",
+             "<patch file=\"ok.qv\" applied=\"false\" />"}));
 
     Library library = Loaded();
 
@@ -170,10 +170,10 @@ TEST_F(LibraryFile, AppliedIsTheWordTrueInAnyLetterCase) {
         const char* attribute;
         bool applied;
     };
-    const Case cases[] = {{"applied=\"true\"", true},  {"applied=\"True\"", true},
-                          {"applied=\"tRUE\"", true},  {"applied=\"yes\"", false},
-                          {"applied=\"1\"", false},    {"applied=\" true\"", false},
-                          {"applied=\"\"", false},     {"", false}};
+    const Case cases[] = {{"applied=\"true\"", true}, {"applied=\"True\"", true},
+                          {"applied=\"tRUE\"", true}, {"applied=\"yes\"", false},
+                          {"applied=\"1\"", false},   {"applied=\" true\"", false},
+                          {"applied=\"\"", false},    {"", false}};
     AddPackage("a.qv", "a", "d");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attribute);
@@ -232,7 +232,8 @@ TEST_F(LibraryFile, FileThatIsNoLibraryLoadsNothing) {
         const char* text;
     };
     const Case cases[] = {
-        {"not well-formed", "<library>\n<target address=\"/x\" />\n<patch file=\"a.qv\" applied=\"true\" />\n"},
+        {"not well-formed",
+         "<library>\n<target address=\"/x\" />\n<patch file=\"a.qv\" applied=\"true\" />\n"},
         {"not XML", "just some text"},
         {"empty", ""},
         {"root without a child element", "<library>\ntext only<!-- note -->\n</library>\n"},

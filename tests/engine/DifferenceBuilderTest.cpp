@@ -2,7 +2,7 @@
 
 #include "engine/DifferenceBuilder.h"
 #include "platform/files/BinaryStream.h"
-#include "tests/engine/patch_fixture.h"
+#include "tests/engine/PatchFixture.h"
 
 namespace patch_testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <random>
 
 #include "platform/files/MappedFile.h"
-#include "tests/engine/patch_fixture.h"
+#include "tests/engine/PatchFixture.h"
 
 namespace patch_testing {
 namespace {

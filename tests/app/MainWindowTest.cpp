@@ -1,11 +1,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QMainWindow>
 #include <QTabBar>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "app/App.h"
 #include "app/MenuBar1.h"
@@ -30,14 +30,12 @@ protected:
     RecordingMain window;
 };
 
-std::string quoted(const std::string& text)
-{
+std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
 // What kind of control it is and what it shows, in a few words.
-std::string describe(Control* control)
-{
+std::string describe(Control* control) {
     using namespace platform;
     if (auto* tabs = dynamic_cast<TabPanel*>(control)) {
         std::string text = "tab panel";
@@ -80,8 +78,7 @@ std::string describe(Control* control)
 }
 
 // Raises every event the control has a binding for and names the handlers that ran.
-std::string boundHandlers(Control* control, RecordingMain& window)
-{
+std::string boundHandlers(Control* control, RecordingMain& window) {
     using namespace platform;
     std::string bound;
     const auto raise = [&](const char* event, const auto& handler, auto... arguments) {
@@ -162,15 +159,14 @@ const std::vector<Row> designTable = {
     {"secure_check", Patches, 320, 260, 60, 20, 10, "check box \"Secure\"", true, true, ""},
     {"patch_descript", Patches, 20, 229, 288, 53, 10,
      "multi-line text field \"\", read-only, vertical scroll bar", true, true, ""},
-    {"patch_thread", Window, 0, 0, 0, 0, Default, "thread, priority 5, default stack", true,
-     true, "Run: patch_thread_Run"},
+    {"patch_thread", Window, 0, 0, 0, 0, Default, "thread, priority 5, default stack", true, true,
+     "Run: patch_thread_Run"},
     {"folder_lib_push", Patches, 319, 67, 60, 18, 10, "push button \"Folder\"", true, true,
      "Action: folder_lib_push_Action"},
     {"ProgressWheel1", Create, 364, 274, 16, 16, 10, "progress wheel", true, false, ""},
 };
 
-TEST_F(MainWindowTest, HasItsSettingsAndStartingProperties)
-{
+TEST_F(MainWindowTest, HasItsSettingsAndStartingProperties) {
     EXPECT_EQ(window.Title(), "The Quarvelt");
     EXPECT_EQ(window.Width(), 400);
     EXPECT_EQ(window.Height(), 300);
@@ -192,8 +188,7 @@ TEST_F(MainWindowTest, HasItsSettingsAndStartingProperties)
 }
 
 // Every control in creation order, then the Info panel that Open embeds.
-TEST_F(MainWindowTest, CreatesEveryControlInOrderWithItsDesignValues)
-{
+TEST_F(MainWindowTest, CreatesEveryControlInOrderWithItsDesignValues) {
     std::vector<std::string> expectedOrder;
     for (const Row& row : designTable)
         expectedOrder.emplace_back(row.name);
@@ -234,12 +229,12 @@ TEST_F(MainWindowTest, CreatesEveryControlInOrderWithItsDesignValues)
             EXPECT_EQ(rect->widget()->font().pixelSize(), row.textSize);
         EXPECT_EQ(rect->Enabled(), row.enabled);
         EXPECT_EQ(rect->Visible(), row.visible);
-        EXPECT_FALSE(rect->LockLeft() || rect->LockTop() || rect->LockRight() || rect->LockBottom());
+        EXPECT_FALSE(rect->LockLeft() || rect->LockTop() || rect->LockRight() ||
+                     rect->LockBottom());
     }
 }
 
-TEST_F(MainWindowTest, ChoosingATabRunsWhatThatTabNeeds)
-{
+TEST_F(MainWindowTest, ChoosingATabRunsWhatThatTabNeeds) {
     QTabBar* tabs = window.TabPanel1->tabBar();
     const auto choose = [&](int page) {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());

@@ -65,10 +65,9 @@ TEST(DialogServiceTest, ScriptedServiceRecordsEveryDialogAndAnswersFromItsQueues
     EXPECT_EQ(shown[4].kind, ScriptedDialogService::Kind::SaveFile);
     EXPECT_EQ(shown[4].text, "Quarvelt Package (*.qv)");
     EXPECT_EQ(shown[4].defaultName, "myPatch.qv");
-    EXPECT_EQ(dialogs.texts(),
-              (std::vector<std::string>{"Other patches change this map",
-                                        "Other patches change this map",
-                                        "Patch installed successfully"}));
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{"Other patches change this map",
+                                                         "Other patches change this map",
+                                                         "Patch installed successfully"}));
     dialogs.clear();
     EXPECT_TRUE(dialogs.shown().empty());
 }

@@ -13,9 +13,8 @@ namespace library_fixtures {
 inline std::string Package(std::string_view name, std::string_view description) {
     std::string nameField(name);
     nameField.resize(32, '\0');
-    return "head" + nameField +
-           testing_support::words({0, 80, 0, -1, 0, -1, 0, -1, 0, 80}) + "foot" +
-           std::string(description) + '\0';
+    return "head" + nameField + testing_support::words({0, 80, 0, -1, 0, -1, 0, -1, 0, 80}) +
+           "foot" + std::string(description) + '\0';
 }
 
 }  // namespace library_fixtures

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/PackageSummary.h"
-#include "tests/engine/library_fixtures.h"
+#include "tests/engine/LibraryFixtures.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -14,8 +14,7 @@ using testing_support::writeFile;
 
 // The 80-byte header with the raw 32-byte name field and the given description offset.
 std::string Header(const std::string& nameField, std::int32_t descriptionOffset) {
-    return "head" + nameField + words({0, 80, 0, -1, 0, -1, 0, -1, 0, descriptionOffset}) +
-           "foot";
+    return "head" + nameField + words({0, 80, 0, -1, 0, -1, 0, -1, 0, descriptionOffset}) + "foot";
 }
 
 struct SummaryCase {

@@ -166,10 +166,14 @@ TEST_F(BinaryStreamTest, MixedAccessMatchesASimpleModel) {
 
     auto sizeOf = [&] {
         switch (random() % 4) {
-            case 0: return std::size_t{4};
-            case 1: return std::size_t(random() % 100);
-            case 2: return std::size_t(random() % 70000);
-            default: return std::size_t(60000 + random() % 80000);
+            case 0:
+                return std::size_t{4};
+            case 1:
+                return std::size_t(random() % 100);
+            case 2:
+                return std::size_t(random() % 70000);
+            default:
+                return std::size_t(60000 + random() % 80000);
         }
     };
     for (int step = 0; step < 3000; ++step) {

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include <QScrollBar>
 #include <gtest/gtest.h>
+#include <QScrollBar>
 
 #include "app/App.h"
 #include "platform/ui/Canvas.h"
@@ -15,8 +15,7 @@ namespace {
 
 using platform::RectControl;
 
-std::vector<int> bounds(const RectControl& control)
-{
+std::vector<int> bounds(const RectControl& control) {
     return {control.Left(), control.Top(), control.Width(), control.Height()};
 }
 
@@ -28,14 +27,12 @@ protected:
 
     QScrollBar& bar() { return *qobject_cast<QScrollBar*>(panel.ScrollBar1->widget()); }
     // Where the text's top edge stands, as the panel shows it.
-    int textTop() const
-    {
+    int textTop() const {
         return panel.scroll_statictext->widget()->mapTo(panel.widget(), QPoint(0, 0)).y();
     }
 };
 
-TEST_F(InfoPanelTest, IsEmbeddedInTheInfoPageWithItsControls)
-{
+TEST_F(InfoPanelTest, IsEmbeddedInTheInfoPageWithItsControls) {
     EXPECT_EQ(panel.Parent(), window.TabPanel1);
     EXPECT_EQ(panel.PanelIndex(), quarvelt::main::InfoPage);
     EXPECT_EQ(bounds(panel), (std::vector{20, 39, 360, 261}));
@@ -54,8 +51,7 @@ TEST_F(InfoPanelTest, IsEmbeddedInTheInfoPageWithItsControls)
     EXPECT_TRUE(scroll.LiveScroll());
 }
 
-TEST_F(InfoPanelTest, TextIsParagraphsOfOneLineWithAnEmptyLineBetween)
-{
+TEST_F(InfoPanelTest, TextIsParagraphsOfOneLineWithAnEmptyLineBetween) {
     std::vector<std::string> lines;
     std::string text = panel.scroll_statictext->Text();
     for (std::size_t start = 0;;) {
@@ -72,8 +68,7 @@ TEST_F(InfoPanelTest, TextIsParagraphsOfOneLineWithAnEmptyLineBetween)
     EXPECT_EQ(text.find('\n'), std::string::npos);
 }
 
-TEST_F(InfoPanelTest, OneStepToTheEndMovesTheTextUpByThatMuchAndBackRestoresIt)
-{
+TEST_F(InfoPanelTest, OneStepToTheEndMovesTheTextUpByThatMuchAndBackRestoresIt) {
     bar().setValue(233);
     EXPECT_EQ(panel.scroll_statictext->Top(), 39 - 233);
     EXPECT_EQ(textTop(), -233);
@@ -88,8 +83,7 @@ TEST_F(InfoPanelTest, OneStepToTheEndMovesTheTextUpByThatMuchAndBackRestoresIt)
     EXPECT_EQ(panel.previous_scroll, 0);
 }
 
-TEST_F(InfoPanelTest, ManySmallStepsLeaveTheTextWhereOneStepWould)
-{
+TEST_F(InfoPanelTest, ManySmallStepsLeaveTheTextWhereOneStepWould) {
     for (int i = 0; i < 7; ++i)
         bar().triggerAction(QAbstractSlider::SliderSingleStepAdd);
     for (int i = 0; i < 4; ++i)
@@ -108,8 +102,7 @@ TEST_F(InfoPanelTest, ManySmallStepsLeaveTheTextWhereOneStepWould)
     EXPECT_EQ(panel.previous_scroll, 60);
 }
 
-TEST(InfoPanelWithoutPicture, HasNoBackdropAndScrollsAsUsual)
-{
+TEST(InfoPanelWithoutPicture, HasNoBackdropAndScrollsAsUsual) {
     PicturesMissing missing;
     quarvelt::App app;
     RecordingMain window;

@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "app/MainWindow.h"
 #include "app/MenuBar1.h"
@@ -23,8 +23,7 @@ namespace {
 
 // Runs the program; `whileRunning` runs once its event loop has started. A run that
 // does not end within ten seconds is ended with status 99.
-int runProgram(const std::function<void()>& whileRunning)
-{
+int runProgram(const std::function<void()>& whileRunning) {
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
@@ -33,8 +32,7 @@ int runProgram(const std::function<void()>& whileRunning)
     return quarvelt::Run();
 }
 
-platform::Window& onlyWindow()
-{
+platform::Window& onlyWindow() {
     return *platform::Window::All().at(0);
 }
 
@@ -44,19 +42,17 @@ struct MenuEntry {
     bool operator==(const MenuEntry&) const = default;
 };
 
-std::vector<MenuEntry> entriesOf(const platform::MenuItem& menu)
-{
+std::vector<MenuEntry> entriesOf(const platform::MenuItem& menu) {
     std::vector<MenuEntry> entries;
     for (int i = 0; i < menu.Count(); ++i) {
         const platform::MenuItem& item = menu.Item(i);
-        entries.push_back({item.Name(), item.Text(), item.KeyboardShortcut(),
-                           item.action()->shortcut()});
+        entries.push_back(
+            {item.Name(), item.Text(), item.KeyboardShortcut(), item.action()->shortcut()});
     }
     return entries;
 }
 
-TEST(Startup, OpensOneWindowOnItsInfoTabAndQuitEndsTheRunWithZero)
-{
+TEST(Startup, OpensOneWindowOnItsInfoTabAndQuitEndsTheRunWithZero) {
     std::vector<std::string> titles;
     int page = -1;
     bool visible = false;
@@ -87,43 +83,45 @@ TEST(Startup, OpensOneWindowOnItsInfoTabAndQuitEndsTheRunWithZero)
     EXPECT_TRUE(visible);
     EXPECT_TRUE(sharedBar);
     EXPECT_EQ(barTitles, (std::vector<std::string>{"&File", "&Edit"}));
-    EXPECT_EQ(accessedItems, (std::vector<std::string>{"EditMenu", "EditSelectAll", "UntitledMenu0",
-                                                       "EditClear", "EditPaste", "EditCopy", "EditCut",
-                                                       "UntitledMenu1", "EditUndo", "FileMenu", "FileQuit"}));
+    EXPECT_EQ(accessedItems,
+              (std::vector<std::string>{"EditMenu", "EditSelectAll", "UntitledMenu0", "EditClear",
+                                        "EditPaste", "EditCopy", "EditCut", "UntitledMenu1",
+                                        "EditUndo", "FileMenu", "FileQuit"}));
     EXPECT_TRUE(platform::Window::All().empty()) << "the window is released at exit";
 }
 
-TEST(Startup, ClosingTheMainWindowEndsTheRunWithZero)
-{
+TEST(Startup, ClosingTheMainWindowEndsTheRunWithZero) {
     const int status = runProgram([] { onlyWindow().widget()->close(); });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(platform::Window::All().empty());
 }
 
-TEST(Startup, MenuBarHoldsFileThenEditWithTheirItemsInOrder)
-{
+TEST(Startup, MenuBarHoldsFileThenEditWithTheirItemsInOrder) {
     quarvelt::MenuBar1 bar;
     ASSERT_EQ(bar.Count(), 2);
     const auto none = QKeySequence();
-    EXPECT_EQ((MenuEntry{bar.Item(0).Name(), bar.Item(0).Text(), bar.Item(0).KeyboardShortcut(), none}),
-              (MenuEntry{"FileMenu", "&File", "", none}));
-    EXPECT_EQ((MenuEntry{bar.Item(1).Name(), bar.Item(1).Text(), bar.Item(1).KeyboardShortcut(), none}),
-              (MenuEntry{"EditMenu", "&Edit", "", none}));
+    EXPECT_EQ(
+        (MenuEntry{bar.Item(0).Name(), bar.Item(0).Text(), bar.Item(0).KeyboardShortcut(), none}),
+        (MenuEntry{"FileMenu", "&File", "", none}));
+    EXPECT_EQ(
+        (MenuEntry{bar.Item(1).Name(), bar.Item(1).Text(), bar.Item(1).KeyboardShortcut(), none}),
+        (MenuEntry{"EditMenu", "&Edit", "", none}));
 
     EXPECT_EQ(entriesOf(bar.Item(0)),
               (std::vector<MenuEntry>{{"FileQuit", "&Quit", "Cmd+Q", QKeySequence("Ctrl+Q")}}));
     EXPECT_NE(dynamic_cast<platform::QuitMenuItem*>(&bar.Item(0).Item(0)), nullptr);
 
-    EXPECT_EQ(entriesOf(bar.Item(1)), (std::vector<MenuEntry>{
-                                          {"EditUndo", "&Undo", "Cmd+Z", QKeySequence("Ctrl+Z")},
-                                          {"UntitledMenu1", "-", "", none},
-                                          {"EditCut", "Cu&t", "Cmd+X", QKeySequence("Ctrl+X")},
-                                          {"EditCopy", "&Copy", "Cmd+C", QKeySequence("Ctrl+C")},
-                                          {"EditPaste", "&Paste", "Cmd+V", QKeySequence("Ctrl+V")},
-                                          {"EditClear", "&Delete", "", none},
-                                          {"UntitledMenu0", "-", "", none},
-                                          {"EditSelectAll", "Select &All", "Cmd+A", QKeySequence("Ctrl+A")},
-                                      }));
+    EXPECT_EQ(entriesOf(bar.Item(1)),
+              (std::vector<MenuEntry>{
+                  {"EditUndo", "&Undo", "Cmd+Z", QKeySequence("Ctrl+Z")},
+                  {"UntitledMenu1", "-", "", none},
+                  {"EditCut", "Cu&t", "Cmd+X", QKeySequence("Ctrl+X")},
+                  {"EditCopy", "&Copy", "Cmd+C", QKeySequence("Ctrl+C")},
+                  {"EditPaste", "&Paste", "Cmd+V", QKeySequence("Ctrl+V")},
+                  {"EditClear", "&Delete", "", none},
+                  {"UntitledMenu0", "-", "", none},
+                  {"EditSelectAll", "Select &All", "Cmd+A", QKeySequence("Ctrl+A")},
+              }));
     for (int i = 0; i < bar.Item(1).Count(); ++i)
         EXPECT_TRUE(bar.Item(1).Item(i).AutoEnable) << bar.Item(1).Item(i).Name();
 }
@@ -141,8 +139,7 @@ const PictureCase pictures[] = {
     {"icon_green_small2", quarvelt::icon_green_small2, 12, 12},
 };
 
-TEST(Pictures, EachIsLoadedOnceAndTheSameObjectForEveryCaller)
-{
+TEST(Pictures, EachIsLoadedOnceAndTheSameObjectForEveryCaller) {
     quarvelt::ReleasePictures();
     for (const PictureCase& picture : pictures) {
         const auto first = picture.accessor();
@@ -156,8 +153,7 @@ TEST(Pictures, EachIsLoadedOnceAndTheSameObjectForEveryCaller)
     quarvelt::ReleasePictures();
 }
 
-TEST(Pictures, AMissingResourceGivesNothingAndIsLookedForAgainNextTime)
-{
+TEST(Pictures, AMissingResourceGivesNothingAndIsLookedForAgainNextTime) {
     {
         PicturesMissing missing;
         for (const PictureCase& picture : pictures) {
