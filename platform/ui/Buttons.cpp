@@ -8,24 +8,27 @@
 
 namespace platform {
 
+ButtonControl::ButtonControl(ControlOwner& owner, std::string name, QAbstractButton* button)
+    : RectControl(&owner, std::move(name), button) {}
+
+QAbstractButton* ButtonControl::button() const {
+    return static_cast<QAbstractButton*>(widget());
+}
+
+std::string ButtonControl::Caption() const {
+    return button()->text().toStdString();
+}
+
+void ButtonControl::SetCaption(const std::string& caption) {
+    button()->setText(QString::fromStdString(caption));
+}
+
 PushButton::PushButton(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), new QPushButton) {
+    : ButtonControl(owner, std::move(name), new QPushButton) {
     auto* push = static_cast<QPushButton*>(button());
     push->setAutoDefault(false);
     QObject::connect(push, &QPushButton::clicked,
                      [this] { RaiseGuarded([&] { Event_Action(); }); });
-}
-
-QAbstractButton* PushButton::button() const {
-    return static_cast<QAbstractButton*>(widget());
-}
-
-std::string PushButton::Caption() const {
-    return button()->text().toStdString();
-}
-
-void PushButton::SetCaption(const std::string& caption) {
-    button()->setText(QString::fromStdString(caption));
 }
 
 void PushButton::SetDefault(bool isDefault) {
@@ -42,60 +45,26 @@ void PushButton::Push() {
     button()->click();
 }
 
-CheckBox::CheckBox(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), new QCheckBox) {
-    QObject::connect(button(), &QAbstractButton::toggled, [this] {
+ToggleButton::ToggleButton(ControlOwner& owner, std::string name, QAbstractButton* button)
+    : ButtonControl(owner, std::move(name), button) {
+    QObject::connect(button, &QAbstractButton::toggled, [this] {
         if (Action)
             RaiseGuarded(Action);
     });
 }
 
-QAbstractButton* CheckBox::button() const {
-    return static_cast<QAbstractButton*>(widget());
-}
-
-std::string CheckBox::Caption() const {
-    return button()->text().toStdString();
-}
-
-void CheckBox::SetCaption(const std::string& caption) {
-    button()->setText(QString::fromStdString(caption));
-}
-
-bool CheckBox::Value() const {
+bool ToggleButton::Value() const {
     return button()->isChecked();
 }
 
-void CheckBox::SetValue(bool value) {
+void ToggleButton::SetValue(bool value) {
     button()->setChecked(value);
 }
+
+CheckBox::CheckBox(ControlOwner& owner, std::string name)
+    : ToggleButton(owner, std::move(name), new QCheckBox) {}
 
 RadioButton::RadioButton(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), new QRadioButton) {
-    QObject::connect(button(), &QAbstractButton::toggled, [this] {
-        if (Action)
-            RaiseGuarded(Action);
-    });
-}
-
-QAbstractButton* RadioButton::button() const {
-    return static_cast<QAbstractButton*>(widget());
-}
-
-std::string RadioButton::Caption() const {
-    return button()->text().toStdString();
-}
-
-void RadioButton::SetCaption(const std::string& caption) {
-    button()->setText(QString::fromStdString(caption));
-}
-
-bool RadioButton::Value() const {
-    return button()->isChecked();
-}
-
-void RadioButton::SetValue(bool value) {
-    button()->setChecked(value);
-}
+    : ToggleButton(owner, std::move(name), new QRadioButton) {}
 
 }  // namespace platform

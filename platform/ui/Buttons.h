@@ -9,12 +9,21 @@ class QAbstractButton;
 
 namespace platform {
 
-class PushButton : public RectControl {
+// What every button shares: a caption on a Qt button.
+class ButtonControl : public RectControl {
+public:
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+
+protected:
+    ButtonControl(ControlOwner& owner, std::string name, QAbstractButton* button);
+    QAbstractButton* button() const;
+};
+
+class PushButton : public ButtonControl {
 public:
     PushButton(ControlOwner& owner, std::string name);
 
-    std::string Caption() const;
-    void SetCaption(const std::string& caption);
     // The window's default (Return) or cancel (Escape) button.
     bool Default() const { return default_; }
     void SetDefault(bool isDefault);
@@ -28,41 +37,32 @@ public:
     void Push();
 
 private:
-    QAbstractButton* button() const;
     bool default_ = false;
     bool cancel_ = false;
 };
 
-class CheckBox : public RectControl {
+// A button with an on/off value: check boxes and radio buttons.
+class ToggleButton : public ButtonControl {
 public:
-    CheckBox(ControlOwner& owner, std::string name);
-
-    std::string Caption() const;
-    void SetCaption(const std::string& caption);
     bool Value() const;
     // Setting the value from code raises Action, as a click does.
     void SetValue(bool value);
 
     std::function<void()> Action;
 
-private:
-    QAbstractButton* button() const;
+protected:
+    ToggleButton(ControlOwner& owner, std::string name, QAbstractButton* button);
+};
+
+class CheckBox : public ToggleButton {
+public:
+    CheckBox(ControlOwner& owner, std::string name);
 };
 
 // Exists for class tests; the program creates none.
-class RadioButton : public RectControl {
+class RadioButton : public ToggleButton {
 public:
     RadioButton(ControlOwner& owner, std::string name);
-
-    std::string Caption() const;
-    void SetCaption(const std::string& caption);
-    bool Value() const;
-    void SetValue(bool value);
-
-    std::function<void()> Action;
-
-private:
-    QAbstractButton* button() const;
 };
 
 }  // namespace platform
