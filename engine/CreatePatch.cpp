@@ -246,7 +246,15 @@ std::optional<MemoryBlock> create_uni_patch_quick(const CreationSnapshot& snapsh
     if (!unmodded) {
         return std::nullopt;
     }
-    return BuildDifferences(*modded, *unmodded);
+    MemoryBlock records = BuildDifferences(*modded, *unmodded);
+    for (const auto& [stream, file] : {std::pair{modded.get(), pair->modded},
+                                       std::pair{unmodded.get(), pair->unmodded}}) {
+        if (stream->ReadError()) {
+            errorbox("Could not read the file: " + file->AbsolutePath());
+            return std::nullopt;
+        }
+    }
+    return records;
 }
 
 std::optional<MemoryBlock> create_map_patch_quick(const CreationSnapshot& snapshot) {

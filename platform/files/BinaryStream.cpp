@@ -34,6 +34,7 @@ public:
     }
 
     bool WriteError() const override { return false; }
+    bool ReadError() const override { return false; }
     bool Close() override { return true; }
 
 private:
@@ -130,6 +131,10 @@ void BinaryStream::WriteInt32(std::int32_t value) {
 void BinaryStream::Write(std::string_view bytes) {
     backend_->WriteAt(position_, bytes.data(), bytes.size());
     position_ += static_cast<std::int64_t>(bytes.size());
+}
+
+bool BinaryStream::ReadError() const {
+    return backend_->ReadError();
 }
 
 bool BinaryStream::WriteError() const {

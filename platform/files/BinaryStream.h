@@ -55,6 +55,9 @@ public:
     void WriteInt32(std::int32_t value);
     void Write(std::string_view bytes);
 
+    // True once a read inside the stream's length failed: an I/O error, or a file that
+    // shrank while it was open. Reads past the end are no error.
+    bool ReadError() const;
     // True once any write or flush has failed.
     bool WriteError() const;
     // Flushes and closes; returns false when anything written was lost. Idempotent.

@@ -19,6 +19,8 @@ public:
     // Writes at `position`; a gap between the end and `position` becomes zero bytes.
     virtual void WriteAt(std::int64_t position, const void* source, std::size_t count) = 0;
     virtual bool WriteError() const = 0;
+    // True once a read found fewer bytes than the length promised.
+    virtual bool ReadError() const = 0;
     // Flushes and releases what the backend holds; false when anything written was lost.
     virtual bool Close() = 0;
 };

@@ -59,7 +59,9 @@ std::size_t FileBackend::ReadAt(std::int64_t position, void* destination, std::s
     bool error = false;
     if (count >= kWindowSize) {
         Flush();
-        return ReadFully(fd_, destination, count, position, error);
+        std::size_t read = ReadFully(fd_, destination, count, position, error);
+        readFailed_ = readFailed_ || error || read < count;
+        return read;
     }
     auto* bytes = static_cast<std::uint8_t*>(destination);
     std::size_t done = 0;
@@ -137,6 +139,9 @@ void FileBackend::LoadWindow(std::int64_t position) {
     windowStart_ = position - position % static_cast<std::int64_t>(kWindowSize);
     bool error = false;
     windowLength_ = ReadFully(fd_, window_.data(), kWindowSize, windowStart_, error);
+    auto expected = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(length_ - windowStart_, 0, kWindowSize));
+    readFailed_ = readFailed_ || error || windowLength_ < expected;
     // After a failed read the window must not pass for the end of the file.
     windowLoaded_ = !error;
     if (error) {

@@ -24,6 +24,7 @@ public:
     std::size_t ReadAt(std::int64_t position, void* destination, std::size_t count) override;
     void WriteAt(std::int64_t position, const void* source, std::size_t count) override;
     bool WriteError() const override { return failed_; }
+    bool ReadError() const override { return readFailed_; }
     bool Close() override;
 
 private:
@@ -39,6 +40,7 @@ private:
     int fd_;
     bool writeable_;
     bool failed_ = false;
+    bool readFailed_ = false;
     std::int64_t length_;
 
     // The window caches the file from windowStart_; windowLength_ bytes of it are valid.

@@ -78,6 +78,23 @@ TEST_F(BinaryStreamTest, ReadsPastTheEndYieldZeroAndAdvance) {
     }
 }
 
+// Reads past the end are no error; a file that lost bytes while open is, in small and in
+// bulk reads alike.
+TEST_F(BinaryStreamTest, AFileThatShrankWhileOpenIsAReadError) {
+    for (std::size_t count : {std::size_t{16}, std::size_t{1} << 20}) {
+        writeFile(file, std::string(2 << 20, 'x'));
+        auto stream = BinaryStream::Open(file, false);
+        ASSERT_NE(stream, nullptr);
+        stream->SetPosition(stream->Length());
+        stream->Read(count);
+        EXPECT_FALSE(stream->ReadError());
+        std::filesystem::resize_file(file.Path(), 8);
+        stream->SetPosition(1 << 20);
+        stream->Read(count);
+        EXPECT_TRUE(stream->ReadError()) << count << "-byte read";
+    }
+}
+
 TEST_F(BinaryStreamTest, EofAtExactlyTheEnd) {
     writeFile(file, "abcd");
     auto stream = BinaryStream::Open(file, false);
