@@ -1,6 +1,7 @@
 #include "platform/files/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
@@ -15,8 +16,10 @@ namespace {
 
 std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
-    std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) +
-                       "-" + std::to_string(counter++);
+    std::string name = target.filename().string();
+    name.insert(0, 1, '.');
+    name.append(".tmp-").append(std::to_string(::getpid()));
+    name.append("-").append(std::to_string(counter++));
     return target.parent_path() / name;
 }
 
@@ -60,12 +63,22 @@ void AtomicFile::Write(const void* bytes, std::size_t count) {
     written_ += static_cast<std::int64_t>(count);
 }
 
+void AtomicFile::keepTargetPermissions() {
+    struct stat status {};
+    if (::stat(target_.c_str(), &status) == 0) {
+        ::fchmod(fd_, status.st_mode & 07777);
+    }
+}
+
 bool AtomicFile::Commit() {
     if (committed_) {
         return true;
     }
     if (fd_ >= 0) {
-        if (::close(fd_) != 0) {
+        keepTargetPermissions();
+        // On disk before the rename: after a crash the target holds the old bytes or the
+        // new ones, never an empty file.
+        if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
             failed_ = true;
         }
         fd_ = -1;

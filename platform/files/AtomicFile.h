@@ -20,11 +20,13 @@ public:
 
     // Appends bytes; a failure is kept and makes Commit() fail.
     void Write(const void* bytes, std::size_t count);
-    // Closes the temporary file and renames it over the target; false when it failed.
+    // Gives the temporary file the target's permissions, puts its bytes on disk and
+    // renames it over the target; false when it failed.
     bool Commit();
 
 private:
     AtomicFile(int fd, std::filesystem::path temporary, std::filesystem::path target);
+    void keepTargetPermissions();
 
     int fd_;
     std::filesystem::path temporary_;

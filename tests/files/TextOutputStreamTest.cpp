@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/files/TextOutputStream.h"
 #include "tests/support/TempFolder.h"
 
@@ -31,6 +33,18 @@ TEST_F(TextOutputStreamTest, CloseReplacesTheFileAndLeavesNothingElse) {
     stream.reset();
     EXPECT_EQ(readFile(file), "<library>\nab\n");
     EXPECT_EQ(entriesIn(temp.item()), 1u);
+}
+
+TEST_F(TextOutputStreamTest, TheReplacedFileKeepsItsPermissions) {
+    writeFile(file, "old");
+    std::filesystem::permissions(file.Path(), std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::owner_write);
+    auto stream = TextOutputStream::Create(file);
+    ASSERT_NE(stream, nullptr);
+    stream->WriteLine("new");
+    ASSERT_TRUE(stream->Close());
+    EXPECT_EQ(std::filesystem::status(file.Path()).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(TextOutputStreamTest, WithoutCloseTheOldContentStays) {
