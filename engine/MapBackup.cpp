@@ -1,5 +1,7 @@
 #include "engine/MapBackup.h"
 
+#include <filesystem>
+
 #include "engine/Patch.h"
 #include "engine/SectionReader.h"
 #include "platform/files/AtomicFile.h"
@@ -28,6 +30,15 @@ bool write_replacement(platform::BinaryStream& package, PackageSection section,
     return replacement->Commit();
 }
 
+// A library may name the backups folder itself as its maps folder; the map would then be
+// its own backup, and replacing it would lose the only unmodded copy.
+bool is_in_backups(const FolderItem& map, const FolderItem& backups) {
+    std::error_code ignored;
+    return std::filesystem::equivalent(map.Path().parent_path(), backups.Path(), ignored);
+}
+
+const char* const MapsFolderIsBackups = "The maps folder is the backups folder: ";
+
 }  // namespace
 
 bool ReplaceMapFromPackage(platform::BinaryStream& package, PackageSection section,
@@ -35,6 +46,10 @@ bool ReplaceMapFromPackage(platform::BinaryStream& package, PackageSection secti
     FolderItem backups = backups_folder();
     if (!backups.IsFolder()) {
         errorbox("Could not find the backups folder: " + backups.AbsolutePath());
+        return false;
+    }
+    if (is_in_backups(map, backups)) {
+        errorbox(MapsFolderIsBackups + backups.AbsolutePath());
         return false;
     }
     FolderItem backup = backups.Child(map.Name());
@@ -57,7 +72,12 @@ bool ReplaceMapFromPackage(platform::BinaryStream& package, PackageSection secti
 }
 
 bool RestoreMapBackup(const FolderItem& map) {
-    FolderItem backup = backups_folder().Child(map.Name());
+    FolderItem backups = backups_folder();
+    if (is_in_backups(map, backups)) {
+        errorbox(MapsFolderIsBackups + backups.AbsolutePath());
+        return false;
+    }
+    FolderItem backup = backups.Child(map.Name());
     if (!backup.Exists()) {
         errorbox("Could not find a backup version of the modded map");
         return false;

@@ -224,11 +224,13 @@ TEST_F(InstallTest, NamesOutsideTheMapsFolderAreRefused) {
 }
 
 TEST_F(InstallTest, NegativeOffsetsAreSkipped) {
-    FolderItem patch =
-        package({.main = records(
-                     {{-4, 1, 0}, {std::numeric_limits<std::int32_t>::min(), 1, 0}, {8, 2, 0}})});
+    FolderItem bitmaps = map("bitmaps.map", "");
+    FolderItem patch = package(
+        {.main = records({{-4, 1, 0}, {std::numeric_limits<std::int32_t>::min(), 1, 0}, {8, 2, 0}}),
+         .bitmaps = records({{-2, 1, 0}})});
     EXPECT_TRUE(Patch::apply(patch, maps));
     EXPECT_EQ(readFile(the_map), with_word(original, 8, 2));
+    EXPECT_EQ(readFile(bitmaps), "") << "a negative offset does not grow the file either";
 }
 
 TEST_F(InstallTest, ReplaceLeavesAnExistingBackupUntouched) {
@@ -246,6 +248,18 @@ TEST_F(InstallTest, ReplaceWithoutBackupsFolderChangesNothing) {
     EXPECT_EQ(readFile(the_map), original);
     EXPECT_EQ(texts(), std::vector<std::string>{"Could not find the backups folder: " +
                                                 backup("abc.map").Parent()->AbsolutePath()});
+}
+
+TEST_F(InstallTest, ReplaceRefusesAMapsFolderThatIsTheBackupsFolder) {
+    FolderItem backups = *backup("abc.map").Parent();
+    writeFile(backup("abc.map"), original);
+    FolderItem patch = package({.patch_type = 1, .main = words({1, 2})});
+
+    EXPECT_FALSE(Patch::apply(patch, backups));
+    EXPECT_FALSE(Patch::unapply(patch, backups, true));
+    EXPECT_EQ(readFile(backup("abc.map")), original);
+    std::string refused = "The maps folder is the backups folder: " + backups.AbsolutePath();
+    EXPECT_EQ(texts(), (std::vector<std::string>{refused, refused}));
 }
 
 // A folder stands where each file is expected: it exists but cannot be opened as a file.
