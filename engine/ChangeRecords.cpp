@@ -31,14 +31,22 @@ std::vector<Placement> placements(std::span<const std::uint8_t> chunk, RecordVal
     return result;
 }
 
+// The end of the last word that the section's records touch.
+std::int64_t records_end(platform::BinaryStream& package, PackageSection section) {
+    SectionReader reader(package, section, SectionReader::RecordSize);
+    std::int64_t end = 0;
+    for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
+        for (std::size_t at = 0; at < chunk.size(); at += SectionReader::RecordSize) {
+            std::int32_t offset = platform::DecodeInt32(chunk.data() + at, true);
+            if (offset >= 0) {
+                end = std::max(end, std::int64_t{offset} + 4);
+            }
+        }
+    }
+    return end;
+}
+
 bool write_chunk(const std::vector<Placement>& chunk, platform::MappedFile& target) {
-    if (chunk.empty()) {
-        return true;
-    }
-    std::int64_t end = std::int64_t{chunk.back().offset} + 4;
-    if (!target.Extend(end)) {
-        return false;
-    }
     for (const Placement& placement : chunk) {
         std::uint8_t* word = target.Bytes(placement.offset, 4);
         if (word == nullptr) {
@@ -53,6 +61,11 @@ bool write_chunk(const std::vector<Placement>& chunk, platform::MappedFile& targ
 
 bool WriteRecordValues(platform::BinaryStream& package, PackageSection section,
                        platform::MappedFile& target, RecordValue which) {
+    // The file grows once, before any word is written, so that a full disk stops the
+    // install with the file unchanged.
+    if (!target.Extend(records_end(package, section))) {
+        return false;
+    }
     SectionReader reader(package, section, SectionReader::RecordSize);
     for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
         if (!write_chunk(placements(chunk, which), target)) {

@@ -16,6 +16,18 @@ std::int64_t page_size() {
     return size;
 }
 
+// Grows the file from `length` to `new_length`, allocating the blocks up front so that a
+// full disk fails here, not later as a fault while writing through the mapping.
+bool allocate(int descriptor, std::int64_t length, std::int64_t new_length) {
+#ifdef __APPLE__
+    fstore_t store{F_ALLOCATEALL, F_PEOFPOSMODE, 0, new_length - length, 0};
+    return ::fcntl(descriptor, F_PREALLOCATE, &store) != -1 &&
+           ::ftruncate(descriptor, new_length) == 0;
+#else
+    return ::posix_fallocate(descriptor, length, new_length - length) == 0;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<MappedFile> MappedFile::Open(const FolderItem& file) {
@@ -42,9 +54,7 @@ bool MappedFile::Extend(std::int64_t length) {
     if (length <= length_) {
         return true;
     }
-    // Allocating the blocks up front makes a full disk fail here, not later as a fault
-    // while writing through the mapping.
-    if (::posix_fallocate(descriptor_, length_, length - length_) != 0) {
+    if (!allocate(descriptor_, length_, length)) {
         return false;
     }
     length_ = length;
