@@ -62,6 +62,8 @@ protected:
     }
 
     void resizeEvent(QResizeEvent*) override { needsPaint = true; }
+    // A canvas shown again is painted anew, as after a Refresh.
+    void showEvent(QShowEvent*) override { needsPaint = true; }
 
     QPoint local(QMouseEvent* event) const {
         return mapFromGlobal(event->globalPosition()).toPoint();

@@ -72,7 +72,18 @@ private:
         const std::string text = KeyText(event->key(), event->text().toStdString());
         if (text.empty())
             return false;
-        return RaiseGuarded<bool>([&] { return list_->Event_KeyDown(text); }, false);
+        if (RaiseGuarded<bool>([&] { return list_->Event_KeyDown(text); }, false))
+            return true;
+        // Qt would move from its current row, which can differ from the selected one (after
+        // focus by Tab, or a click below the rows): the list moves from the selection, so
+        // the row a handler expects is the row selected.
+        if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
+            const int row = list_->ListIndex() + (event->key() == Qt::Key_Down ? 1 : -1);
+            if (row >= 0 && row < list_->ListCount())
+                list_->SetListIndex(row);
+            return true;
+        }
+        return false;
     }
 
     bool click(QMouseEvent* event) {

@@ -100,4 +100,16 @@ TEST_F(CanvasFixture, PaintDrawsOnTheCanvasSurface) {
     EXPECT_EQ(canvas->surface().pixelColor(3, 3), QColor(255, 0, 0));
 }
 
+TEST_F(CanvasFixture, ShowingACanvasAgainPaintsIt) {
+    int paints = 0;
+    canvas->Paint = [&](Graphics&) { ++paints; };
+    canvas->Refresh(true);
+    canvas->widget()->repaint();
+    const int before = paints;
+    canvas->SetVisible(false);
+    canvas->SetVisible(true);
+    canvas->widget()->repaint();
+    EXPECT_EQ(paints, before + 1);
+}
+
 }  // namespace

@@ -98,6 +98,24 @@ TEST_F(ListboxFixture, ArrowKeysArriveAsCharacters31And30BeforeTheListMoves) {
               (std::vector<std::pair<std::string, int>>{{down, 0}, {up, 1}, {down, 0}, {"a", 0}}));
 }
 
+// The arrows move from the selected row, whatever row Qt holds as current.
+TEST_F(ListboxFixture, ArrowKeysMoveFromTheSelectedRow) {
+    struct Case {
+        int selected;
+        Qt::Key key;
+        int expected;
+    };
+    for (Case c : {Case{-1, Qt::Key_Down, 0}, Case{-1, Qt::Key_Up, -1}, Case{0, Qt::Key_Up, 0},
+                   Case{2, Qt::Key_Down, 2}, Case{1, Qt::Key_Down, 2}}) {
+        tree()->setCurrentItem(tree()->topLevelItem(1));
+        list->SetListIndex(c.selected);
+        if (c.selected < 0)
+            tree()->setCurrentItem(tree()->topLevelItem(1), 0, QItemSelectionModel::NoUpdate);
+        QTest::keyClick(tree(), c.key);
+        EXPECT_EQ(list->ListIndex(), c.expected) << "from " << c.selected;
+    }
+}
+
 TEST_F(ListboxFixture, ScrollBarSettingsReadBack) {
     EXPECT_FALSE(list->ScrollBarHorizontal());
     EXPECT_EQ(tree()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
