@@ -26,7 +26,11 @@ main::main() {
     Show();
 }
 
-main::~main() = default;
+// A patch creation still running is let finish first, while every control that its
+// end-of-run steps use still exists.
+main::~main() {
+    patch_thread->Wait();
+}
 
 main& main::Instance() {
     for (platform::Window* window : platform::Window::All()) {
@@ -152,7 +156,7 @@ void main::CreateControls() {
     secure_check = place<platform::CheckBox>("secure_check", PatchesPage, 320, 260, 60, 20);
     secure_check->SetCaption("Secure");
 
-    // smart_splitter, the bar between patch_list and patch_descript, is created here.
+    // The splitter between patch_list and patch_descript takes this place in the order.
 
     patch_descript = place<platform::EditField>("patch_descript", PatchesPage, 20, 229, 288, 53);
     patch_descript->SetMultiLine(true);

@@ -90,7 +90,7 @@ public:
     // creation form is reset on "Create".
     virtual void TabPanel1_Change();
 
-    // The handlers below are filled in by the issues for the "Patches" and "Create" tabs.
+    // What the "Patches" and "Create" tabs do is still to come: until then these do nothing.
     virtual void map_mod_push_Action() {}
     virtual void map_orig_push_Action() {}
     virtual void library_popup_Change() {}

@@ -1,4 +1,6 @@
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -253,6 +255,22 @@ TEST_F(MainWindowTest, ChoosingATabRunsWhatThatTabNeeds) {
     EXPECT_EQ(choose(Patches), (Calls{"TabPanel1_Change", "load_libraries"}))
         << "every choice reads the libraries again";
     EXPECT_EQ(choose(Patches), Calls{}) << "clicking the shown tab changes nothing";
+}
+
+TEST(MainWindowLifetime, ARunningWorkerEndsBeforeTheControlsGo) {
+    bool wheelSeen = false;
+    {
+        quarvelt::main window;
+        window.patch_thread->RunEvent = [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        };
+        window.patch_thread->Finished = [&] {
+            window.ProgressWheel1->SetVisible(false);
+            wheelSeen = true;
+        };
+        window.patch_thread->Run();
+    }
+    EXPECT_TRUE(wheelSeen);
 }
 
 }  // namespace
