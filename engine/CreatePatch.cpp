@@ -221,7 +221,9 @@ void create_patch(const FolderItem& f) {
         errorbox("The patch is too large for a package (more than 2 GiB): " + f.AbsolutePath());
         return;
     }
-    const std::string& text = snapshot.description ? snapshot.description_text : NoDescription;
+    // The description ends at its 0 byte, so a 0 inside the text would cut it short.
+    std::string text = snapshot.description ? snapshot.description_text : NoDescription;
+    std::erase(text, '\0');
     if (auto failure = write_package(*package, f, *header, *sections, text)) {
         BinaryStream::Create(f);  // an empty package rather than a half-written one
         errorbox(*failure);
@@ -247,8 +249,8 @@ std::optional<MemoryBlock> create_uni_patch_quick(const CreationSnapshot& snapsh
         return std::nullopt;
     }
     MemoryBlock records = BuildDifferences(*modded, *unmodded);
-    for (const auto& [stream, file] : {std::pair{modded.get(), pair->modded},
-                                       std::pair{unmodded.get(), pair->unmodded}}) {
+    for (const auto& [stream, file] :
+         {std::pair{modded.get(), pair->modded}, std::pair{unmodded.get(), pair->unmodded}}) {
         if (stream->ReadError()) {
             errorbox("Could not read the file: " + file->AbsolutePath());
             return std::nullopt;

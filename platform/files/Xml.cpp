@@ -1,5 +1,6 @@
 #include "platform/files/Xml.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include <pugixml.hpp>
@@ -92,6 +93,12 @@ std::optional<XmlDocument> XmlDocument::Load(const FolderItem& file) {
     // Comments are kept as children, so that saving a loaded document keeps them.
     if (!document->load_buffer(text.data(), text.size(),
                                pugi::parse_default | pugi::parse_comments)) {
+        return std::nullopt;
+    }
+    // pugixml takes several top-level elements; a well-formed document has one.
+    const auto& top = document->children();
+    if (std::count_if(top.begin(), top.end(),
+                      [](pugi::xml_node node) { return node.type() == pugi::node_element; }) != 1) {
         return std::nullopt;
     }
     return XmlDocument(std::move(document));

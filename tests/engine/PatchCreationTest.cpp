@@ -117,8 +117,9 @@ TEST_F(CreatePatchTest, DescriptionRules) {
         std::string text;
         std::string written;
     };
-    for (const Case& c : {Case{false, "ignored", "No description available for this map"},
-                          Case{true, "", ""}, Case{true, "h\xC3\xA9llo", "h\xC3\xA9llo"}}) {
+    for (const Case& c :
+         {Case{false, "ignored", "No description available for this map"}, Case{true, "", ""},
+          Case{true, "h\xC3\xA9llo", "h\xC3\xA9llo"}, Case{true, std::string("a\0b", 3), "ab"}}) {
         choose_maps(orig, orig);
         Patch::description = c.flag;
         Patch::description_text = c.text;

@@ -66,7 +66,8 @@ TEST_F(XmlTest, ChildrenAreAllNodesButWhitespace) {
 TEST_F(XmlTest, LoadGivesNoneForMissingUnreadableOrMalformedFiles) {
     writeFile(temp.child("bad.xml"), "<root><a></root>");
     writeFile(temp.child("empty.xml"), "");
-    for (const char* name : {"missing.xml", "bad.xml", "empty.xml"}) {
+    writeFile(temp.child("two-roots.xml"), "<library></library><library></library>");
+    for (const char* name : {"missing.xml", "bad.xml", "empty.xml", "two-roots.xml"}) {
         EXPECT_FALSE(XmlDocument::Load(temp.child(name))) << name;
     }
     EXPECT_FALSE(XmlDocument::Load(temp.makeFolder("folder.xml")));
