@@ -139,8 +139,8 @@ void FileBackend::LoadWindow(std::int64_t position) {
     windowStart_ = position - position % static_cast<std::int64_t>(kWindowSize);
     bool error = false;
     windowLength_ = ReadFully(fd_, window_.data(), kWindowSize, windowStart_, error);
-    auto expected = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(length_ - windowStart_, 0, kWindowSize));
+    auto expected =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(length_ - windowStart_, 0, kWindowSize));
     readFailed_ = readFailed_ || error || windowLength_ < expected;
     // After a failed read the window must not pass for the end of the file.
     windowLoaded_ = !error;

@@ -37,8 +37,8 @@ TEST_F(TextOutputStreamTest, CloseReplacesTheFileAndLeavesNothingElse) {
 
 TEST_F(TextOutputStreamTest, TheReplacedFileKeepsItsPermissions) {
     writeFile(file, "old");
-    std::filesystem::permissions(file.Path(), std::filesystem::perms::owner_read |
-                                                  std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        file.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     auto stream = TextOutputStream::Create(file);
     ASSERT_NE(stream, nullptr);
     stream->WriteLine("new");
