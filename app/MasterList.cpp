@@ -33,13 +33,18 @@ platform::FolderItem LibraryFolder() {
     return platform::ApplicationFolder().Child("Data").Child("Library");
 }
 
+platform::FolderItem MasterListFile() {
+    return LibraryFolder().Child(kMasterListName);
+}
+
 std::string LibraryFileName(int number) {
     return "Library " + std::to_string(number) + ".lib";
 }
 
-bool IsPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string::npos;
+bool SameFileName(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
 }
 
 bool IsLibraryFolderFile(const std::string& name) {
@@ -80,16 +85,15 @@ std::vector<std::string> MasterList::entryNames() const {
 std::vector<std::string> MasterList::LibraryFiles() const {
     std::vector<std::string> names = entryNames();
     std::erase_if(names, [](const std::string& name) {
-        return !IsPlainFileName(name) || Lowered(name) == kMasterListName;
+        return !platform::FolderItem::IsPlainName(name) || SameFileName(name, kMasterListName);
     });
     return names;
 }
 
 bool MasterList::Names(const std::string& fileName) const {
-    const std::string wanted = Lowered(fileName);
     const std::vector<std::string> names = entryNames();
     return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& name) { return Lowered(name) == wanted; });
+                       [&](const std::string& name) { return SameFileName(name, fileName); });
 }
 
 void MasterList::Append(const std::string& fileName) {

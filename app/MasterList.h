@@ -12,16 +12,18 @@ namespace quarvelt {
 // "Data/Library" in the application's folder: the master list, every library file and
 // every package file, side by side. Reached afresh at every use.
 platform::FolderItem LibraryFolder();
+// The master list, "index.xml" in the library folder.
+platform::FolderItem MasterListFile();
 
 // "Library " + number + ".lib".
 std::string LibraryFileName(int number);
 
-// A name that stays inside the library folder: not empty, no separator, not "." or "..".
-bool IsPlainFileName(const std::string& name);
+// Whether two file names name one file on the file systems of macOS and Windows, which
+// ignore letter case. Used wherever taking two names for one can only keep a file.
+bool SameFileName(const std::string& a, const std::string& b);
 
 // The library folder's own files, which are never a package: "index.xml" and the names
-// of library files ("Library " + digits + ".lib"). Letter case is ignored, as the file
-// systems of macOS and Windows ignore it.
+// of library files ("Library " + digits + ".lib"), in any letter case.
 bool IsLibraryFolderFile(const std::string& name);
 
 // The master list "index.xml": one element per library, naming its library file in

@@ -1,7 +1,6 @@
 // The "Patches" tab: the libraries and their pop-up, the patch list and the buttons
 // "New", "Folder", "Add" and "Remove".
 #include <algorithm>
-#include <cctype>
 
 #include "app/MainWindow.h"
 #include "app/MasterList.h"
@@ -22,14 +21,10 @@ namespace {
 constexpr char kDownArrow = 31;
 constexpr char kUpArrow = 30;
 
-std::string MasterListPath() {
-    return LibraryFolder().Child("index.xml").AbsolutePath();
-}
-
 std::optional<MasterList> LoadMasterList() {
-    std::optional<MasterList> list = MasterList::Load(LibraryFolder().Child("index.xml"));
+    std::optional<MasterList> list = MasterList::Load(MasterListFile());
     if (!list) {
-        Patch::errorbox("Could not read the library list: " + MasterListPath() +
+        Patch::errorbox("Could not read the library list: " + MasterListFile().AbsolutePath() +
                         " (it is missing or is not a well-formed XML file)");
     }
     return list;
@@ -67,14 +62,6 @@ void FillLibraryPopup(main& window) {
     }
 }
 
-bool SameFileName(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
-}
-
-// Names are compared without regard to letter case: on the file systems of macOS and
-// Windows two such names are one file, and keeping a file too often loses nothing.
 bool AnyEntryNames(const std::vector<Library>& libraries, const std::string& fileName) {
     return std::any_of(libraries.begin(), libraries.end(), [&](const Library& library) {
         return std::any_of(
@@ -92,7 +79,7 @@ bool IsALibrarysFile(const std::vector<Library>& libraries, const std::string& f
 // The master list and the library files are never a package, whatever a hand-edited
 // library file says.
 bool IsNoPackage(const std::vector<Library>& libraries, const std::string& fileName) {
-    return !IsPlainFileName(fileName) || IsLibraryFolderFile(fileName) ||
+    return !platform::FolderItem::IsPlainName(fileName) || IsLibraryFolderFile(fileName) ||
            IsALibrarysFile(libraries, fileName);
 }
 
@@ -160,7 +147,7 @@ void main::new_lib_push_Action() {
     }
     list->Append(fileName);
     if (!list->Save()) {
-        Patch::errorbox("Could not save the library list: " + MasterListPath());
+        Patch::errorbox("Could not save the library list: " + list->file().AbsolutePath());
     }
     load_libraries();
 }

@@ -61,14 +61,18 @@ std::optional<FolderItem> FolderItem::FromAbsolutePath(const std::string& path) 
 FolderItem FolderItem::Child(const std::string& name) const {
     // A plain name keeps the path normal: no need to normalize it again, which costs
     // more than the file lookup when a library lists thousands of packages.
-    if (!name.empty() && name != "." && name != ".." &&
-        name.find_first_of("/\\") == std::string::npos) {
+    if (IsPlainName(name)) {
         FolderItem child = *this;
         child.path_ /= name;
         return child;
     }
     // A name that starts with a separator still names something inside this folder.
     return FolderItem(path_ / std::filesystem::path(name).relative_path());
+}
+
+bool FolderItem::IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
 }
 
 std::optional<FolderItem> FolderItem::Parent() const {
