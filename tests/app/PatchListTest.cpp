@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "app/Pictures.h"
+#include "tests/app/AppTesting.h"
 #include "tests/app/PatchesTabFixture.h"
 #include "tests/support/FileSizeLimit.h"
 
@@ -55,6 +56,19 @@ TEST_F(PatchListTest, RowsShowTheLibrarysPatchesWithTheirStatusPictures) {
     EXPECT_EQ(display(), "Uninstall, enabled, \"second patch\"");
     clickRow(0);
     EXPECT_EQ(display(), "Install, enabled, \"first patch\"");
+}
+
+TEST_F(PatchListTest, WithoutThePicturesTheRowsStillShowTheirPatches) {
+    {
+        PicturesMissing missing;
+        choosePatches();
+        EXPECT_EQ(listRows().size(), 3u);
+        EXPECT_EQ(window.patch_list->RowPicture(1), nullptr);
+        clickRow(1);
+        EXPECT_EQ(display(), "Uninstall, enabled, \"second patch\"");
+    }
+    choosePatches();
+    EXPECT_EQ(window.patch_list->RowPicture(1), quarvelt::icon_green_small2());
 }
 
 TEST_F(PatchListTest, ArrowKeysShowTheRowTheSelectionMovesTo) {
