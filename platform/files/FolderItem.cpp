@@ -90,9 +90,10 @@ std::string FolderItem::AbsolutePath() const {
     return path_.string();
 }
 
+// access() gathers no attributes, so it costs less than stat(); reading the libraries
+// asks once per package.
 bool FolderItem::Exists() const {
-    std::error_code error;
-    return std::filesystem::exists(path_, error);
+    return ::access(path_.c_str(), F_OK) == 0;
 }
 
 bool FolderItem::IsFolder() const {
