@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -25,7 +26,10 @@ bool still_named(int fd, const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path AtomicFile::TemporaryFor(const std::filesystem::path& target) {
-    return target.parent_path() / ("." + target.filename().string() + ".partial");
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".partial";
+    return target.parent_path() / name;
 }
 
 std::unique_ptr<AtomicFile> AtomicFile::Create(const std::filesystem::path& target) {
@@ -38,7 +42,8 @@ std::unique_ptr<AtomicFile> AtomicFile::Create(const std::filesystem::path& targ
         if (fd < 0) {
             return nullptr;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // A file system without locks (some network shares) still gets its writes.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             ::close(fd);
             return nullptr;
         }
