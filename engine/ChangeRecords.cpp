@@ -61,6 +61,9 @@ public:
         if (!file_.Extend(end)) {
             return false;
         }
+        if (keep_replaced_) {
+            replaced_.reserve(replaced_.size() + batch.size());
+        }
         bool written = true;
         for (auto run = batch.begin(); run != batch.end() && (written || !keep_replaced_);) {
             auto run_end = end_of_run(run, batch.end());
@@ -147,19 +150,27 @@ private:
     bool keep_replaced_ = true;
 };
 
-void append_placements(std::span<const std::uint8_t> chunk, RecordValue which,
-                       std::vector<Placement>& placements) {
-    std::size_t value_at = which == RecordValue::New ? 4 : 8;
+// Calls `use(offset, record)` for each record of `chunk` in package order, leaving out
+// those whose negative offset names no place in the file.
+template <typename Use>
+void for_each_placed_record(std::span<const std::uint8_t> chunk, Use use) {
     for (std::size_t at = 0; at < chunk.size(); at += SectionReader::RecordSize) {
         std::int32_t offset = platform::DecodeInt32(chunk.data() + at, true);
         if (offset >= 0) {
-            Placement placement{static_cast<std::uint32_t>(offset),
-                                static_cast<std::uint32_t>(placements.size()),
-                                {}};
-            std::memcpy(placement.bytes.data(), chunk.data() + at + value_at, 4);
-            placements.push_back(placement);
+            use(offset, chunk.data() + at);
         }
     }
+}
+
+void append_placements(std::span<const std::uint8_t> chunk, RecordValue which,
+                       std::vector<Placement>& placements) {
+    std::size_t value_at = which == RecordValue::New ? 4 : 8;
+    for_each_placed_record(chunk, [&](std::int32_t offset, const std::uint8_t* record) {
+        Placement placement{
+            static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(placements.size()), {}};
+        std::memcpy(placement.bytes.data(), record + value_at, 4);
+        placements.push_back(placement);
+    });
 }
 
 }  // namespace
@@ -190,12 +201,8 @@ std::vector<std::int32_t> RecordOffsets(platform::BinaryStream& package, Package
     std::vector<std::int32_t> offsets;
     offsets.reserve(static_cast<std::size_t>(reader.units()));
     for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
-        for (std::size_t at = 0; at < chunk.size(); at += SectionReader::RecordSize) {
-            std::int32_t offset = platform::DecodeInt32(chunk.data() + at, true);
-            if (offset >= 0) {
-                offsets.push_back(offset);
-            }
-        }
+        for_each_placed_record(
+            chunk, [&](std::int32_t offset, const std::uint8_t*) { offsets.push_back(offset); });
     }
     return offsets;
 }
