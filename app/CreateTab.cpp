@@ -9,6 +9,7 @@
 #include "app/DescriptionControl.h"
 #include "app/ExtraControl.h"
 #include "app/MainWindow.h"
+#include "app/MapPicker.h"
 #include "engine/FileTypes1.h"
 #include "engine/Patch.h"
 #include "platform/dialogs/DialogService.h"
@@ -77,19 +78,11 @@ bool replacesLibraryFile(const FolderItem& destination) {
 }  // namespace
 
 void main::map_mod_push_Action() {
-    auto chosen = platform::GetOpenFolderItem(FileTypes1::HaloMapFile().Text());
-    if (!chosen)
-        return;
-    map_mod_f = chosen;
-    map_mod_edit->SetText(chosen->AbsolutePath());
+    PickHaloMap(map_mod_f, *map_mod_edit);
 }
 
 void main::map_orig_push_Action() {
-    auto chosen = platform::GetOpenFolderItem(FileTypes1::HaloMapFile().Text());
-    if (!chosen)
-        return;
-    map_orig_f = chosen;
-    map_orig_edit->SetText(chosen->AbsolutePath());
+    PickHaloMap(map_orig_f, *map_orig_edit);
 }
 
 void main::extra_popup_Change() {

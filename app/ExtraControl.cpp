@@ -1,9 +1,8 @@
 #include "app/ExtraControl.h"
 
 #include "app/MainWindow.h"
+#include "app/MapPicker.h"
 #include "app/PanelControl.h"
-#include "engine/FileTypes1.h"
-#include "platform/dialogs/DialogService.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/EditField.h"
 #include "platform/ui/StaticText.h"
@@ -47,19 +46,11 @@ void extra_control::CreateControls() {
 }
 
 void extra_control::extra_orig_push_Action() {
-    auto chosen = platform::GetOpenFolderItem(FileTypes1::HaloMapFile().Text());
-    if (!chosen)
-        return;
-    parent->extra_orig_f = chosen;
-    extra_orig_edit->SetText(chosen->AbsolutePath());
+    PickHaloMap(parent->extra_orig_f, *extra_orig_edit);
 }
 
 void extra_control::extra_mod_push_Action() {
-    auto chosen = platform::GetOpenFolderItem(FileTypes1::HaloMapFile().Text());
-    if (!chosen)
-        return;
-    parent->extra_mod_f = chosen;
-    extra_mod_edit->SetText(chosen->AbsolutePath());
+    PickHaloMap(parent->extra_mod_f, *extra_mod_edit);
 }
 
 }  // namespace quarvelt

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <semaphore>
 #include <stdexcept>
 #include <string>
@@ -290,6 +291,10 @@ struct PanelCase {
     std::string panel;
     std::string stored;
 };
+
+void PrintTo(const PanelCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 // The steps of the cases below.
 using Step = std::function<void(CreateTabTest&)>;
