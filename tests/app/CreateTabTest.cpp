@@ -576,7 +576,7 @@ TEST_F(CreateTabTest, CreateRefusesToReplaceAFileOfTheLibraryFolder) {
         create(destination);
 
         ASSERT_EQ(dialogs.shown().size(), 4u);
-        const auto& alert = dialogs.shown().back();
+        const auto alert = dialogs.shown().back();
         EXPECT_EQ(alert.kind, Kind::Alert);
         EXPECT_EQ(alert.alert.Message, "Error");
         EXPECT_NE(alert.alert.Explanation.find(destination.AbsolutePath()), std::string::npos)
