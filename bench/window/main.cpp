@@ -1,20 +1,22 @@
-// Measures the main window while it works. Run on demand: quarvelt_window_bench
-// Exits non-zero when a bound is missed.
+// Measures what the user waits for in the main window, on Qt's offscreen platform.
+// Run on demand: quarvelt_window_bench [runs]
+#include <algorithm>
+#include <cstdlib>
+
 #include <QApplication>
 
-#include "app/App.h"
 #include "app/Pictures.h"
-#include "bench/window/CreateTabCase.h"
+#include "bench/window/Cases.h"
 #include "platform/dialogs/ScriptedDialogService.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication runtime(argc, argv);
     quarvelt::RegisterPictureResources();
-    quarvelt::App app;
     platform::ScriptedDialogService dialogs;
+    const int runs = argc == 2 ? std::max(5, std::atoi(argv[1])) : 7;
 
-    bool met = true;
-    met = CreateTabResponsiveness(dialogs) && met;
-    return met ? 0 : 1;
+    bool kept = true;
+    kept = create_tab_responsiveness(runs) && kept;
+    return kept ? 0 : 1;
 }

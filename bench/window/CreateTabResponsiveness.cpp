@@ -1,5 +1,5 @@
-#include "bench/window/CreateTabCase.h"
-
+// While the "Create" tab makes a package of two 256 MiB maps, the window keeps handling
+// events: the longest gap between two ticks of a 10 ms timer during the run.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -12,8 +12,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "app/App.h"
 #include "app/MainWindow.h"
 #include "bench/Inputs.h"
+#include "bench/Timing.h"
+#include "bench/window/Cases.h"
 #include "platform/dialogs/ScriptedDialogService.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Decorations.h"
@@ -25,7 +28,6 @@ using Clock = std::chrono::steady_clock;
 using platform::FolderItem;
 
 constexpr double BoundMs = 50;
-constexpr int Runs = 5;
 
 // Creates the package from the window once and returns the longest gap between the
 // timer's ticks, in milliseconds, from "Create" until the wheel is hidden again.
@@ -43,7 +45,7 @@ double longestGapOfOneRun(platform::ScriptedDialogService& dialogs, const Folder
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(10);
     double longest = 0;
-    Clock::time_point last = Clock::now();
+    Clock::time_point last;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         const Clock::time_point now = Clock::now();
         longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
@@ -60,7 +62,7 @@ double longestGapOfOneRun(platform::ScriptedDialogService& dialogs, const Folder
 
 }  // namespace
 
-bool CreateTabResponsiveness(platform::ScriptedDialogService& dialogs) {
+bool create_tab_responsiveness(int runs) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "quarvelt-window-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -68,23 +70,30 @@ bool CreateTabResponsiveness(platform::ScriptedDialogService& dialogs) {
         return false;
     }
     const FolderItem folder{std::filesystem::path(pattern)};
-    make_map_pair(folder.Child("original.map"), folder.Child("modded.map"),
-                  BenchFolder::MapSize / 4 / 100);
-
+    quarvelt::App app;
+    platform::ScriptedDialogService dialogs;
     std::vector<double> gaps;
     bool created = true;
-    for (int run = 0; run < Runs; ++run) {
-        dialogs.clear();
-        gaps.push_back(longestGapOfOneRun(dialogs, folder));
-        created =
-            created && dialogs.texts() == std::vector<std::string>{"Patch Created Succesfully"};
+    try {
+        make_map_pair(folder.Child("original.map"), folder.Child("modded.map"),
+                      BenchFolder::MapSize / 4 / 100);
+        for (int run = 0; run < runs; ++run) {
+            dialogs.clear();
+            gaps.push_back(longestGapOfOneRun(dialogs, folder));
+            created =
+                created && dialogs.texts() == std::vector<std::string>{"Patch Created Succesfully"};
+        }
+    } catch (const std::exception& error) {
+        std::printf("bench: create tab responsiveness: %s\n", error.what());
+        created = false;
     }
     std::filesystem::remove_all(folder.Path());
-
-    std::sort(gaps.begin(), gaps.end());
-    const double median = gaps[gaps.size() / 2];
-    std::printf("bench: create tab responsiveness: longest gap %.1f ms\n", median);
-    if (!created)
+    if (!created) {
         std::printf("bench: create tab responsiveness: the package was not created\n");
-    return created && median <= BoundMs;
+        return false;
+    }
+    const double longest = bench_timing::median(gaps);
+    std::printf("bench: create tab responsiveness: longest gap %.1f ms\n", longest);
+    std::fflush(stdout);
+    return longest <= BoundMs;
 }
