@@ -62,8 +62,15 @@ class HeldMain : public quarvelt::main {
 public:
     bool hold = false;
     std::function<void()> runBody;  // in place of the real creation, when set
-    std::binary_semaphore released{0};
+    std::counting_semaphore<2> released{0};
     int panelSwitches = 0;
+
+    // A test that failed while the worker was held must not hang at the end.
+    ~HeldMain() override {
+        if (patch_thread->Running())
+            released.release();
+        patch_thread->Wait();
+    }
 
     void patch_thread_Run() override {
         if (hold)
