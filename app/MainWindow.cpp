@@ -168,6 +168,7 @@ void main::CreateControls() {
     patch_thread->Priority = 5;
     patch_thread->StackSize = 0;
     patch_thread->RunEvent = [this] { patch_thread_Run(); };
+    patch_thread->Finished = [this] { endPatchRun(); };
 
     folder_lib_push = place<platform::PushButton>("folder_lib_push", PatchesPage, 319, 67, 60, 18);
     folder_lib_push->SetCaption("Folder");

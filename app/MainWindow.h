@@ -12,6 +12,7 @@
 
 namespace platform {
 class CheckBox;
+class ContainerControl;
 class MenuItem;
 class EditField;
 class GroupBox;
@@ -90,9 +91,9 @@ public:
     // creation form is reset on "Create".
     virtual void TabPanel1_Change();
 
-    // What the "Patches" and "Create" tabs do is still to come: until then these do nothing.
-    virtual void map_mod_push_Action() {}
-    virtual void map_orig_push_Action() {}
+    // The handlers of the tabs' controls; "Install" is still to come and does nothing yet.
+    virtual void map_mod_push_Action();
+    virtual void map_orig_push_Action();
     virtual void library_popup_Change();
     virtual bool patch_list_CellClick(int row, int column, int x, int y);
     virtual bool patch_list_KeyDown(const std::string& key);
@@ -100,17 +101,17 @@ public:
     virtual void remove_push_Action();
     virtual void install_push_Action() {}
     virtual void new_lib_push_Action();
-    virtual void extra_popup_Change() {}
-    virtual void patch_create_Action() {}
-    virtual void patch_thread_Run() {}
+    virtual void extra_popup_Change();
+    virtual void patch_create_Action();
+    virtual void patch_thread_Run();
     virtual void folder_lib_push_Action();
 
     // Virtual so that a test can watch which tab change runs them.
     virtual void load_libraries();
-    virtual void patch_init() {}
+    virtual void patch_init();
     void update_patch_list(int index);
-    void extra_load([[maybe_unused]] std::int32_t kind) {}
-    void extra_end([[maybe_unused]] std::int32_t kind, [[maybe_unused]] bool closePanel) {}
+    void extra_load(std::int32_t kind);
+    void extra_end(std::int32_t kind, bool closePanel);
 
     // The items of the menu bar that the window shares with the application.
     platform::MenuItem* EditMenu() const;
@@ -136,6 +137,13 @@ private:
     Kind* place(const char* name, Page page, int left, int top, int width, int height);
 
     std::unique_ptr<scroll_text> infoPanel_;
+
+    // The "Create" tab's run: from the start of a creation until its end-of-run steps
+    // are done, nothing may change what the worker reads.
+    bool patchRunning_ = false;
+    void endPatchRun();
+    void setCreateFormEnabled(bool enabled);
+    platform::ContainerControl* openExtraPanel() const;
 };
 
 }  // namespace quarvelt

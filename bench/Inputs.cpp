@@ -91,3 +91,10 @@ void choose_maps(const platform::FolderItem& modded, const platform::FolderItem&
     Patch::map_orig_f = unmodded;
     Patch::replace_enum = patch_type;
 }
+
+void make_map_pair(const platform::FolderItem& unmodded, const platform::FolderItem& modded_map,
+                   std::size_t changed_words) {
+    std::vector<std::uint32_t> words = random_map();
+    write(unmodded, words);
+    write(modded_map, modded(std::move(words), changed_words, 4));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,3 +42,8 @@ private:
 // Sets the patch-creation state to a pair of maps and a patch type, as the Create tab does.
 void choose_maps(const platform::FolderItem& modded, const platform::FolderItem& unmodded,
                  std::int32_t patch_type);
+
+// Writes an unmodded map of random words with a map header, and a modded copy of it with
+// `changed_words` words changed at random places.
+void make_map_pair(const platform::FolderItem& unmodded, const platform::FolderItem& modded,
+                   std::size_t changed_words);

@@ -1,6 +1,7 @@
 #include "engine/ChangeRecords.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/SectionReader.h"
@@ -8,68 +9,188 @@
 
 namespace {
 
+// Four bytes to put at a file offset; `order` is the place in the sequence they are
+// written in, so that the later of two overlapping placements wins.
 struct Placement {
-    std::int32_t offset;
-    const std::uint8_t* value;  // 4 bytes inside the chunk, already little-endian
+    std::uint32_t offset;
+    std::uint32_t order;
+    std::array<std::uint8_t, 4> bytes;
 };
 
-std::vector<Placement> placements(std::span<const std::uint8_t> chunk, RecordValue which) {
-    std::size_t value_at = which == RecordValue::New ? 4 : 8;
-    std::vector<Placement> result;
-    result.reserve(chunk.size() / SectionReader::RecordSize);
+// A write costs a few microseconds however small it is, about as much as writing 16 KiB
+// more, so placements closer than that are written together in one run, with the file's
+// own bytes between them. Runs stay below a size that keeps the buffer small.
+constexpr std::uint32_t JoiningGap = 16 << 10;
+constexpr std::uint32_t LongestRun = 1 << 20;
+// Placements gathered before they are written; a larger section is written in turns.
+constexpr std::size_t Batch = std::size_t{1} << 21;
+
+bool by_place(const Placement& a, const Placement& b) {
+    return a.offset != b.offset ? a.offset < b.offset : a.order < b.order;
+}
+
+bool by_order(const Placement& a, const Placement& b) {
+    return a.order < b.order;
+}
+
+std::uint32_t end_of(const Placement& placement) {
+    return placement.offset + 4;
+}
+
+// Writes placements into a file and keeps, for each one, the bytes it replaced, so that
+// the whole can be taken back.
+class PlacementWriter {
+public:
+    explicit PlacementWriter(platform::MappedFile& file)
+        : file_(file), original_length_(file.Length()) {}
+
+    // Writes `batch`, grouping it into runs in file order; false when the file could not
+    // be grown or written. It stops at the first failure unless it is taking writes back,
+    // where every word that can still be restored counts.
+    bool write(std::vector<Placement>& batch) {
+        if (batch.empty()) {
+            return true;
+        }
+        if (!std::is_sorted(batch.begin(), batch.end(), by_place)) {
+            std::sort(batch.begin(), batch.end(), by_place);
+        }
+        std::uint32_t end = 0;
+        for (const Placement& placement : batch) {
+            end = std::max(end, end_of(placement));
+        }
+        if (!file_.Extend(end)) {
+            return false;
+        }
+        if (keep_replaced_) {
+            replaced_.reserve(replaced_.size() + batch.size());
+        }
+        bool written = true;
+        for (auto run = batch.begin(); run != batch.end() && (written || !keep_replaced_);) {
+            auto run_end = end_of_run(run, batch.end());
+            written = write_run(run, run_end) && written;
+            run = run_end;
+        }
+        return written;
+    }
+
+    // Puts back what the writes replaced, the last write first, and the old length.
+    void undo() {
+        std::vector<Placement> replaced(replaced_.rbegin(), replaced_.rend());
+        replaced_.clear();
+        for (std::uint32_t i = 0; i < replaced.size(); ++i) {
+            replaced[i].order = i;
+        }
+        keep_replaced_ = false;
+        write(replaced);
+        file_.Shrink(original_length_);
+    }
+
+private:
+    // Placements overlapping the run must join it; those after a short gap may.
+    static std::vector<Placement>::iterator end_of_run(std::vector<Placement>::iterator first,
+                                                       std::vector<Placement>::iterator last) {
+        std::uint32_t start = first->offset;
+        std::uint32_t end = end_of(*first);
+        auto next = first + 1;
+        for (; next != last; ++next) {
+            bool overlaps = next->offset < end;
+            bool near = next->offset - end <= JoiningGap && end - start < LongestRun;
+            if (!overlaps && !near) {
+                break;
+            }
+            end = std::max(end, end_of(*next));
+        }
+        return next;
+    }
+
+    bool write_run(std::vector<Placement>::iterator first, std::vector<Placement>::iterator last) {
+        std::uint32_t start = first->offset;
+        std::uint32_t end = 0;
+        for (auto placement = first; placement != last; ++placement) {
+            end = std::max(end, end_of(*placement));
+        }
+        if (!read(start, end - start)) {
+            return false;
+        }
+        if (!std::is_sorted(first, last, by_order)) {
+            std::sort(first, last, by_order);
+        }
+        for (auto placement = first; placement != last; ++placement) {
+            std::uint8_t* at = run_.data() + (placement->offset - start);
+            if (keep_replaced_) {
+                Placement replaced{placement->offset, 0, {}};
+                std::memcpy(replaced.bytes.data(), at, 4);
+                replaced_.push_back(replaced);
+            }
+            std::memcpy(at, placement->bytes.data(), 4);
+        }
+        return file_.Write(start, run_.data(), run_.size());
+    }
+
+    // The file's bytes [start, start + count) into run_, a window's part at a time:
+    // overlapping placements can chain into a run longer than a window.
+    bool read(std::uint32_t start, std::uint32_t count) {
+        run_.resize(count);
+        for (std::uint32_t done = 0; done < count;) {
+            std::uint32_t part = std::min(count - done, LongestRun);
+            const std::uint8_t* bytes = file_.Bytes(start + done, part);
+            if (bytes == nullptr) {
+                return false;
+            }
+            std::memcpy(run_.data() + done, bytes, part);
+            done += part;
+        }
+        return true;
+    }
+
+    platform::MappedFile& file_;
+    std::int64_t original_length_;
+    std::vector<std::uint8_t> run_;
+    std::vector<Placement> replaced_;
+    bool keep_replaced_ = true;
+};
+
+// Calls `use(offset, record)` for each record of `chunk` in package order, leaving out
+// those whose negative offset names no place in the file.
+template <typename Use>
+void for_each_placed_record(std::span<const std::uint8_t> chunk, Use use) {
     for (std::size_t at = 0; at < chunk.size(); at += SectionReader::RecordSize) {
         std::int32_t offset = platform::DecodeInt32(chunk.data() + at, true);
         if (offset >= 0) {
-            result.push_back({offset, chunk.data() + at + value_at});
+            use(offset, chunk.data() + at);
         }
     }
-    // Visiting the file front to back keeps the mapped window moving forward.
-    auto by_offset = [](const Placement& a, const Placement& b) { return a.offset < b.offset; };
-    if (!std::is_sorted(result.begin(), result.end(), by_offset)) {
-        std::stable_sort(result.begin(), result.end(), by_offset);
-    }
-    return result;
 }
 
-// The end of the last word that the section's records touch.
-std::int64_t records_end(platform::BinaryStream& package, PackageSection section) {
-    SectionReader reader(package, section, SectionReader::RecordSize);
-    std::int64_t end = 0;
-    for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
-        for (std::size_t at = 0; at < chunk.size(); at += SectionReader::RecordSize) {
-            std::int32_t offset = platform::DecodeInt32(chunk.data() + at, true);
-            if (offset >= 0) {
-                end = std::max(end, std::int64_t{offset} + 4);
-            }
-        }
-    }
-    return end;
-}
-
-bool write_chunk(const std::vector<Placement>& chunk, platform::MappedFile& target) {
-    for (const Placement& placement : chunk) {
-        std::uint8_t* word = target.Bytes(placement.offset, 4);
-        if (word == nullptr) {
-            return false;
-        }
-        std::memcpy(word, placement.value, 4);
-    }
-    return true;
+void append_placements(std::span<const std::uint8_t> chunk, RecordValue which,
+                       std::vector<Placement>& placements) {
+    std::size_t value_at = which == RecordValue::New ? 4 : 8;
+    for_each_placed_record(chunk, [&](std::int32_t offset, const std::uint8_t* record) {
+        Placement placement{
+            static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(placements.size()), {}};
+        std::memcpy(placement.bytes.data(), record + value_at, 4);
+        placements.push_back(placement);
+    });
 }
 
 }  // namespace
 
 bool WriteRecordValues(platform::BinaryStream& package, PackageSection section,
                        platform::MappedFile& target, RecordValue which) {
-    // The file grows once, before any word is written, so that a full disk stops the
-    // install with the file unchanged.
-    if (!target.Extend(records_end(package, section))) {
-        return false;
-    }
     SectionReader reader(package, section, SectionReader::RecordSize);
-    for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
-        if (!write_chunk(placements(chunk, which), target)) {
-            return false;
+    PlacementWriter writer(target);
+    std::vector<Placement> batch;
+    batch.reserve(static_cast<std::size_t>(std::min<std::int64_t>(reader.units(), Batch)));
+    auto chunk = reader.next();
+    while (!chunk.empty()) {
+        append_placements(chunk, which, batch);
+        chunk = reader.next();
+        if (batch.size() >= Batch || chunk.empty()) {
+            if (!writer.write(batch)) {
+                writer.undo();
+                return false;
+            }
+            batch.clear();
         }
     }
     return true;
@@ -80,12 +201,8 @@ std::vector<std::int32_t> RecordOffsets(platform::BinaryStream& package, Package
     std::vector<std::int32_t> offsets;
     offsets.reserve(static_cast<std::size_t>(reader.units()));
     for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
-        for (std::size_t at = 0; at < chunk.size(); at += SectionReader::RecordSize) {
-            std::int32_t offset = platform::DecodeInt32(chunk.data() + at, true);
-            if (offset >= 0) {
-                offsets.push_back(offset);
-            }
-        }
+        for_each_placed_record(
+            chunk, [&](std::int32_t offset, const std::uint8_t*) { offsets.push_back(offset); });
     }
     return offsets;
 }

@@ -11,10 +11,11 @@
 enum class RecordValue { New, Old };
 
 // Writes the new or the old value of every record of `section` at the record's file
-// offset in `target`, growing the file with 0 bytes where a record lies beyond its end.
-// A record with a negative offset names no place in the file and is skipped. Records may
-// come in any order; where two touch the same word, the later one wins. False when the
-// file could not be grown or mapped.
+// offset in `target`, as if one record after the other in package order, so that where
+// two records overlap the later one wins; the file grows with 0 bytes where a record lies
+// beyond its end. A record with a negative offset names no place in the file and is
+// skipped. False when the file could not be grown or written: the words already written
+// then get their old bytes back and the file its old length, as far as the disk allows.
 bool WriteRecordValues(platform::BinaryStream& package, PackageSection section,
                        platform::MappedFile& target, RecordValue which);
 

@@ -38,7 +38,7 @@ std::optional<OpenPackage> open_package(const FolderItem& patchFile, const Folde
         return std::nullopt;
     }
     PackageHeader header = ReadPackageHeader(*stream);
-    auto map_name = MapFileName(header);
+    auto map_name = MapFileName(header.name_field);
     if (!map_name) {
         errorbox("The patch package names no valid map file: " + patchFile.AbsolutePath());
         return std::nullopt;

@@ -23,5 +23,8 @@ std::optional<std::string> ReadInternalNameField(platform::BinaryStream& map) {
         return std::nullopt;
     }
     name.resize(PackageHeader::NameFieldSize, '\0');
+    if (!MapFileName(name)) {
+        return std::nullopt;
+    }
     return name;
 }

@@ -83,8 +83,8 @@ std::string EncodePackageHeader(const PackageHeader& header) {
     return bytes;
 }
 
-std::optional<std::string> MapFileName(const PackageHeader& header) {
-    std::string name = header.name_field;
+std::optional<std::string> MapFileName(const std::string& name_field) {
+    std::string name = name_field;
     std::erase(name, '\0');
     bool leaves_folder = name.empty() || name == "." || name == ".." ||
                          name.find_first_of("/\\") != std::string::npos;

@@ -47,7 +47,7 @@ std::optional<PackageHeader> LayOutPackage(
 // The 80 bytes of the header: "head", the name field, ten Int32 and "foot".
 std::string EncodePackageHeader(const PackageHeader& header);
 
-// The file name of the package's map in a maps folder: the name field without its 0
-// bytes, then ".map". None when that name would not stay inside the folder: empty, "."
+// The file name of a map in a maps folder for a package name field: the field without its
+// 0 bytes, then ".map". None when that name would not stay inside the folder: empty, "."
 // or "..", or holding '/' or '\'.
-std::optional<std::string> MapFileName(const PackageHeader& header);
+std::optional<std::string> MapFileName(const std::string& name_field);

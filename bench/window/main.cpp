@@ -18,5 +18,6 @@ int main(int argc, char** argv) {
 
     bool kept = true;
     kept = choose_patches_tab(runs) && kept;
+    kept = create_tab_responsiveness(runs) && kept;
     return kept ? 0 : 1;
 }

@@ -1,9 +1,9 @@
 #include "platform/files/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -14,28 +14,50 @@ namespace platform {
 
 namespace {
 
-std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target) {
-    static std::atomic<unsigned> counter{0};
-    std::string name = target.filename().string();
-    name.insert(0, 1, '.');
-    name.append(".tmp-").append(std::to_string(::getpid()));
-    name.append("-").append(std::to_string(counter++));
-    return target.parent_path() / name;
+// Whether `path` still names the file open as `fd`: a writer that finished meanwhile has
+// renamed it away or removed it.
+bool still_named(int fd, const std::filesystem::path& path) {
+    struct stat open_file {};
+    struct stat named {};
+    return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
 }  // namespace
 
+std::filesystem::path AtomicFile::TemporaryFor(const std::filesystem::path& target) {
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".partial";
+    return target.parent_path() / name;
+}
+
 std::unique_ptr<AtomicFile> AtomicFile::Create(const std::filesystem::path& target) {
+    std::filesystem::path temporary = TemporaryFor(target);
     constexpr int kAttempts = 16;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::filesystem::path temporary = TemporaryNameBeside(target);
-        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            return std::unique_ptr<AtomicFile>(new AtomicFile(fd, temporary, target));
-        }
-        if (errno != EEXIST) {
+        // Not truncated on opening: until the lock is held the file may be another
+        // writer's.
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
             return nullptr;
         }
+        // A file system without locks (some network shares) still gets its writes.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            return nullptr;
+        }
+        if (!still_named(fd, temporary)) {
+            ::close(fd);
+            continue;
+        }
+        // What stands there now is a leftover of a writer that did not finish.
+        if (::ftruncate(fd, 0) != 0) {
+            ::unlink(temporary.c_str());
+            ::close(fd);
+            return nullptr;
+        }
+        return std::unique_ptr<AtomicFile>(new AtomicFile(fd, temporary, target));
     }
     return nullptr;
 }
@@ -44,11 +66,12 @@ AtomicFile::AtomicFile(int fd, std::filesystem::path temporary, std::filesystem:
     : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
 
 AtomicFile::~AtomicFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
+    // Removed while the lock is still held, so that no other writer is using it.
     if (!committed_) {
         ::unlink(temporary_.c_str());
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
     }
 }
 
@@ -74,20 +97,21 @@ bool AtomicFile::Commit() {
     if (committed_) {
         return true;
     }
-    if (fd_ >= 0) {
-        keepTargetPermissions();
-        // On disk before the rename: after a crash the target holds the old bytes or the
-        // new ones, never an empty file.
-        if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-            failed_ = true;
-        }
-        fd_ = -1;
+    if (fd_ < 0 || failed_) {
+        failed_ = true;
+        return false;
     }
-    if (failed_ || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    keepTargetPermissions();
+    // On disk before the rename: after a crash the target holds the old bytes or the new
+    // ones, never an empty file.
+    if (::fsync(fd_) != 0 || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         failed_ = true;
         return false;
     }
     committed_ = true;
+    // The lock goes only now, once the temporary name no longer names this file.
+    ::close(fd_);
+    fd_ = -1;
     return true;
 }
 

@@ -10,10 +10,19 @@ namespace platform {
 // New content for a file, written to a temporary file beside it and renamed over it by
 // Commit(), so that the file never holds half-written content: until the rename, and
 // whenever anything fails, it keeps what it held (or stays absent).
+//
+// Each target has one temporary file, "." + its name + ".partial", which is removed on
+// every failure. A process killed while writing leaves it behind; the next write of that
+// target reuses it, so at most one such file stands per target. Writers of one target
+// take turns through a lock on the temporary file: while one writes, another (in this
+// process or another) fails to create its own instead of writing into the same file.
 class AtomicFile {
 public:
-    // nullptr when no temporary file can be made beside `target`.
+    // nullptr when no temporary file can be made beside `target`, or another writer of
+    // `target` is at work.
     static std::unique_ptr<AtomicFile> Create(const std::filesystem::path& target);
+    // The temporary file that Create uses for `target`.
+    static std::filesystem::path TemporaryFor(const std::filesystem::path& target);
     ~AtomicFile();  // removes the temporary file unless Commit() succeeded
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "platform/files/PosixIo.h"
+
 namespace platform {
 
 namespace {
@@ -14,18 +16,6 @@ namespace {
 std::int64_t page_size() {
     static const std::int64_t size = sysconf(_SC_PAGESIZE);
     return size;
-}
-
-// Grows the file from `length` to `new_length`, allocating the blocks up front so that a
-// full disk fails here, not later as a fault while writing through the mapping.
-bool allocate(int descriptor, std::int64_t length, std::int64_t new_length) {
-#ifdef __APPLE__
-    fstore_t store{F_ALLOCATEALL, F_PEOFPOSMODE, 0, new_length - length, 0};
-    return ::fcntl(descriptor, F_PREALLOCATE, &store) != -1 &&
-           ::ftruncate(descriptor, new_length) == 0;
-#else
-    return ::posix_fallocate(descriptor, length, new_length - length) == 0;
-#endif
 }
 
 }  // namespace
@@ -54,26 +44,41 @@ bool MappedFile::Extend(std::int64_t length) {
     if (length <= length_) {
         return true;
     }
-    if (!allocate(descriptor_, length_, length)) {
+    if (!AllocateTo(descriptor_, length_, length)) {
+        // An allocation that failed half-way may still have grown the file.
+        Shrink(length_);
         return false;
     }
     length_ = length;
     return true;
 }
 
-std::uint8_t* MappedFile::MapWindow(std::int64_t offset, std::size_t count) {
+bool MappedFile::Shrink(std::int64_t length) {
+    Unmap();
+    if (::ftruncate(descriptor_, length) != 0) {
+        return false;
+    }
+    length_ = length;
+    return true;
+}
+
+bool MappedFile::Write(std::int64_t offset, const void* bytes, std::size_t count) {
+    return WriteFully(descriptor_, bytes, count, offset);
+}
+
+const std::uint8_t* MappedFile::MapWindow(std::int64_t offset, std::size_t count) {
     Unmap();
     auto end = offset + static_cast<std::int64_t>(count);
     if (offset < 0 || end > length_) {
         return nullptr;
     }
     std::int64_t start = offset / WindowSize * WindowSize;
-    if (end > start + WindowSize) {  // a word across two windows
+    if (end > start + WindowSize) {  // the bytes cross into the next window
         start = offset / page_size() * page_size();
     }
     std::int64_t size = std::min(WindowSize, length_ - start);
-    void* mapped = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE,
-                          MAP_SHARED, descriptor_, start);
+    void* mapped =
+        ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, descriptor_, start);
     if (mapped == MAP_FAILED) {
         return nullptr;
     }

@@ -1,9 +1,30 @@
 #include "platform/files/PosixIo.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 
 namespace platform {
+
+namespace {
+
+std::atomic<std::int64_t> writes{0};
+std::atomic<std::int64_t> failing_write{0};
+std::atomic<bool> failure_lasts{false};
+
+// Counts one write; true when the seam makes it fail, with errno set as a full disk does.
+bool disk_full_now() {
+    std::int64_t number = ++writes;
+    std::int64_t first = failing_write.load();
+    bool full = first > 0 && (number == first || (number > first && failure_lasts.load()));
+    if (full) {
+        errno = ENOSPC;
+    }
+    return full;
+}
+
+}  // namespace
 
 std::size_t ReadFully(int fd, void* destination, std::size_t count, std::int64_t offset,
                       bool& error) {
@@ -25,6 +46,9 @@ std::size_t ReadFully(int fd, void* destination, std::size_t count, std::int64_t
 }
 
 bool WriteFully(int fd, const void* source, std::size_t count, std::int64_t offset) {
+    if (disk_full_now()) {
+        return false;
+    }
     const auto* bytes = static_cast<const char*>(source);
     std::size_t done = 0;
     while (done < count) {
@@ -38,6 +62,30 @@ bool WriteFully(int fd, const void* source, std::size_t count, std::int64_t offs
         done += static_cast<std::size_t>(put);
     }
     return true;
+}
+
+bool AllocateTo(int fd, std::int64_t length, std::int64_t new_length) {
+    if (disk_full_now()) {
+        return false;
+    }
+#ifdef __APPLE__
+    fstore_t store{F_ALLOCATEALL, F_PEOFPOSMODE, 0, new_length - length, 0};
+    return ::fcntl(fd, F_PREALLOCATE, &store) != -1 && ::ftruncate(fd, new_length) == 0;
+#else
+    int error = ::posix_fallocate(fd, length, new_length - length);
+    errno = error;
+    return error == 0;
+#endif
+}
+
+void SimulateFullDisk(std::int64_t n, bool lasting) {
+    failure_lasts = lasting;
+    failing_write = n;
+    writes = 0;
+}
+
+std::int64_t WritesCounted() {
+    return writes.load();
 }
 
 }  // namespace platform

@@ -159,6 +159,20 @@ TEST_F(InstallTest, RecordsInAnyOrderEndAsIfWrittenOneByOne) {
     EXPECT_TRUE(readFile(the_map) == expected);
 }
 
+// Records are written in the order the package holds them, so where two overlap the later
+// one wins, also when their offsets differ.
+TEST_F(InstallTest, OverlappingRecordsEndAsWrittenInPackageOrder) {
+    writeFile(the_map, std::string(64, '\0'));
+    FolderItem patch = package({.main = records({{8, 0x11111111, 0}, {6, 0x22222222, 0}})});
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(the_map).substr(6, 6), "\x22\x22\x22\x22\x11\x11");
+
+    writeFile(the_map, std::string(64, '\0'));
+    writeFile(patch, package_bytes({.main = records({{6, 0x22222222, 0}, {8, 0x11111111, 0}})}));
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(the_map).substr(6, 6), "\x22\x22\x11\x11\x11\x11");
+}
+
 TEST_F(InstallTest, MissingMapOrBackup) {
     FolderItem replace = package({.patch_type = 1, .main = words({1})});
     the_map.Delete();

@@ -152,6 +152,15 @@ TEST_F(CreatePatchTest, NameProbes) {
     EXPECT_EQ(field(std::string(1500, '\0')), std::nullopt);
     EXPECT_EQ(field("DAEH" + std::string(100, 'a')), std::nullopt);
     EXPECT_EQ(field(""), std::nullopt);
+
+    // A name no install could use as a map file name counts as no name at all.
+    EXPECT_EQ(field(map_bytes("", 64)), std::nullopt);
+    EXPECT_EQ(field(map_bytes("abc", 64).substr(0, 32)), std::nullopt) << "ends before the name";
+    for (const std::string& name :
+         std::vector<std::string>{".", "..", "a/b", "a\\b", std::string("\0.\0.", 4)}) {
+        EXPECT_EQ(field(map_bytes(name, 64)), std::nullopt) << name;
+    }
+    EXPECT_EQ(field(map_bytes("a.b", 64)), padded("a.b"));
 }
 
 TEST_F(CreatePatchTest, ErrorAlertForm) {
@@ -195,6 +204,11 @@ TEST_F(CreatePatchTest, FailuresLeaveAnEmptyPackage) {
          [](CreatePatchTest& t) {
              t.choose_maps(t.orig, std::string(2000, 'x'));
              Patch::replace_enum = 1;
+             return std::string("Could not find internal map name");
+         }},
+        {"name no install could use",
+         [](CreatePatchTest& t) {
+             t.choose_maps(t.orig, map_bytes("..", 64));
              return std::string("Could not find internal map name");
          }},
         {"modded map deleted",

@@ -1,0 +1,219 @@
+// The "Create" tab: the map pickers, the "Extra:" panels, "Create" and the run on the
+// worker thread. The window's settings and controls are in MainWindow.cpp.
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "app/DescriptionControl.h"
+#include "app/ExtraControl.h"
+#include "app/MainWindow.h"
+#include "app/MapPicker.h"
+#include "app/MasterList.h"
+#include "engine/FileTypes1.h"
+#include "engine/Patch.h"
+#include "platform/dialogs/DialogService.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Decorations.h"
+#include "platform/ui/EditField.h"
+#include "platform/ui/Panels.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/Thread.h"
+
+namespace quarvelt {
+
+namespace {
+
+using platform::FolderItem;
+
+// The "Extra:" kinds are the pop-up's row plus 1: three auxiliary files, then the
+// description.
+constexpr std::int32_t DescriptionKind = 4;
+
+// Where the panel of an auxiliary kind keeps its pair in the patch-creation state.
+struct AuxiliaryKind {
+    const char* caption;
+    bool& flag;
+    std::optional<FolderItem>& modded;
+    std::optional<FolderItem>& original;
+};
+
+std::optional<AuxiliaryKind> auxiliaryKind(std::int32_t kind) {
+    switch (kind) {
+        case 1:
+            return AuxiliaryKind{"Bitmap Patch Data", Patch::bitmaps, Patch::bitmap_target_f,
+                                 Patch::bitmap_orig_f};
+        case 2:
+            return AuxiliaryKind{"Sounds Patch Data", Patch::sounds, Patch::sounds_target_f,
+                                 Patch::sounds_orig_f};
+        case 3:
+            return AuxiliaryKind{"User Interface Patch Data", Patch::ui, Patch::ui_target_f,
+                                 Patch::ui_orig_f};
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string pathOf(const std::optional<FolderItem>& file) {
+    return file ? file->AbsolutePath() : std::string();
+}
+
+// Whether `destination` is a file that already stands in the library folder (a
+// package, the master list or a library file), however the path reaches it. Writing
+// over it would change what installed entries uninstall, or break the libraries.
+bool replacesLibraryFile(const FolderItem& destination) {
+    std::error_code error;
+    if (!std::filesystem::exists(destination.Path(), error))
+        return false;
+    const auto file = std::filesystem::canonical(destination.Path(), error);
+    return !error && std::filesystem::equivalent(file.parent_path(), LibraryFolder().Path(), error);
+}
+
+}  // namespace
+
+void main::map_mod_push_Action() {
+    PickHaloMap(map_mod_f, *map_mod_edit);
+}
+
+void main::map_orig_push_Action() {
+    PickHaloMap(map_orig_f, *map_orig_edit);
+}
+
+void main::extra_popup_Change() {
+    if (old_extra_pop >= 0)
+        extra_end(old_extra_pop + 1, true);
+    old_extra_pop = extra_popup->ListIndex();
+    extra_load(extra_popup->ListIndex() + 1);
+}
+
+void main::extra_load(std::int32_t kind) {
+    if (auto auxiliary = auxiliaryKind(kind)) {
+        extra_group->SetCaption(auxiliary->caption);
+        controller_patch = std::make_shared<extra_control>();
+        controller_patch->EmbedWithin(*extra_group, 8, 20);
+        controller_patch->parent = this;
+        const bool stored = auxiliary->flag;
+        controller_patch->extra_enabled_check->SetValue(stored);
+        controller_patch->extra_mod_edit->SetText(stored ? pathOf(auxiliary->modded) : "");
+        controller_patch->extra_orig_edit->SetText(stored ? pathOf(auxiliary->original) : "");
+        extra_mod_f = stored ? auxiliary->modded : std::nullopt;
+        extra_orig_f = stored ? auxiliary->original : std::nullopt;
+        controller_patch->Refresh(true);
+    } else if (kind == DescriptionKind) {
+        extra_group->SetCaption("Patch Description");
+        controller_description = std::make_shared<description_control>();
+        controller_description->EmbedWithin(*extra_group, 8, 20);
+        controller_description->extra_enabled_check->SetValue(Patch::description);
+        if (Patch::description)
+            controller_description->EditField1->SetText(Patch::description_text);
+        controller_description->Refresh(true);
+    }
+}
+
+void main::extra_end(std::int32_t kind, bool closePanel) {
+    if (auto auxiliary = auxiliaryKind(kind)) {
+        const bool complete =
+            controller_patch->extra_enabled_check->Value() && extra_mod_f && extra_orig_f;
+        auxiliary->flag = complete;
+        if (complete) {
+            auxiliary->original = extra_orig_f;
+            auxiliary->modded = extra_mod_f;
+        }
+        if (closePanel)
+            controller_patch->Close();
+    } else if (kind == DescriptionKind) {
+        Patch::description = controller_description->extra_enabled_check->Value();
+        if (Patch::description)
+            Patch::description_text = controller_description->EditField1->Text();
+        if (closePanel)
+            controller_description->Close();
+    }
+}
+
+// The order matters: the flags are cleared before the open panel is stored, so the
+// kind whose panel was open keeps what that panel holds.
+void main::patch_init() {
+    if (patchRunning_)
+        return;
+    Patch::bitmaps = Patch::sounds = Patch::ui = false;
+    Patch::map_target_f.reset();
+    Patch::map_orig_f.reset();
+    if (old_extra_pop >= 0)
+        extra_end(old_extra_pop + 1, true);
+    extra_mod_f.reset();
+    extra_orig_f.reset();
+    map_mod_f.reset();
+    map_orig_f.reset();
+    map_mod_edit->SetText("");
+    map_orig_edit->SetText("");
+
+    patch_type_popup->DeleteAllRows();
+    patch_type_popup->AddRow("Patch");
+    patch_type_popup->AddRow("Replace");
+    patch_type_popup->SetListIndex(0);
+
+    old_extra_pop = -1;
+    extra_popup->DeleteAllRows();
+    for (const char* row : {"bitmaps.map", "sounds.map", "ui.map", "description"})
+        extra_popup->AddRow(row);
+    extra_popup->SetListIndex(0);  // opens the bitmaps panel through Change
+}
+
+void main::patch_create_Action() {
+    if (patchRunning_)
+        return;
+    extra_end(old_extra_pop + 1, false);
+    auto destination = platform::GetSaveFolderItem(FileTypes1::Qvs().Text(), "myPatch.qv");
+    if (!destination)
+        return;
+    if (replacesLibraryFile(*destination)) {
+        Patch::errorbox("A package cannot be saved over a file of the library folder: " +
+                        destination->AbsolutePath());
+        return;
+    }
+    Patch::map_orig_f = map_orig_f;
+    Patch::map_target_f = map_mod_f;
+    Patch::replace_enum = patch_type_popup->ListIndex();
+    patch_f = destination;
+
+    patchRunning_ = true;
+    setCreateFormEnabled(false);
+    ProgressWheel1->SetVisible(true);
+    patch_thread->Run();
+}
+
+void main::patch_thread_Run() {
+    if (patch_f)
+        Patch::create_patch(*patch_f);
+}
+
+// Runs on the user-interface thread once the worker has returned, however the
+// creation ended.
+void main::endPatchRun() {
+    patchRunning_ = false;
+    patch_init();
+    ProgressWheel1->SetVisible(false);
+    setCreateFormEnabled(true);
+}
+
+// The map fields only show paths, but a greyed form reads as one that cannot change.
+void main::setCreateFormEnabled(bool enabled) {
+    for (platform::RectControl* control : std::initializer_list<platform::RectControl*>{
+             map_mod_edit, map_mod_push, map_orig_edit, map_orig_push, patch_type_popup,
+             extra_popup, patch_create}) {
+        control->SetEnabled(enabled);
+    }
+    if (platform::ContainerControl* panel = openExtraPanel())
+        panel->SetEnabled(enabled);
+}
+
+platform::ContainerControl* main::openExtraPanel() const {
+    if (auxiliaryKind(old_extra_pop + 1))
+        return controller_patch.get();
+    if (old_extra_pop + 1 == DescriptionKind)
+        return controller_description.get();
+    return nullptr;
+}
+
+}  // namespace quarvelt
