@@ -20,7 +20,7 @@ public:
 
     FolderItem Child(const std::string& name) const;
     // Whether `name` names an item directly inside a folder: not empty, no separator
-    // ('/' or '\\'), not "." or "..".
+    // ('/' or '\'), not "." or "..".
     static bool IsPlainName(const std::string& name);
     std::optional<FolderItem> Parent() const;
 
