@@ -131,6 +131,23 @@ TEST_F(LibrariesTest, ALibraryWhoseMapsFolderIsGoneKeepsItsRowAndFolderGivesItAn
                                     "<patch file=\"b.qv\" applied=\"false\" />\n</library>\n");
 }
 
+TEST_F(LibrariesTest, FolderWhoseLibraryFileCannotBeWrittenLastsUntilTheNextReading) {
+    const FolderItem first = libraryFile("Library 1.lib", maps, {});
+    masterList({"Library 1.lib"});
+    choosePatches();
+    const std::string before = readFile(first);
+    dialogs.QueueFile(otherMaps);
+    {
+        testing_support::FileSizeLimit full(8);
+        press(window.folder_lib_push);
+    }
+    EXPECT_EQ(errors().size(), 1u);
+    EXPECT_EQ(readFile(first), before);
+    EXPECT_EQ(popupRows(), Strings{otherMaps.AbsolutePath()});
+    choosePatches();
+    EXPECT_EQ(popupRows(), Strings{maps.AbsolutePath()});
+}
+
 TEST_F(LibrariesTest, CancellingAFolderDialogChangesNothing) {
     const FolderItem first = libraryFile("Library 1.lib", maps, {});
     masterList({"Library 1.lib"});
