@@ -50,8 +50,9 @@ std::string fast(const std::string& modded, const std::string& unmodded,
     return std::string(BuildDifferences(streams.modded, streams.unmodded, range_bytes).View());
 }
 
-// Ranges that end inside a word pair, a 64-byte chunk, a page and a 256 KiB read block,
-// so that the records of neighbouring ranges must join exactly where the walk runs on.
+// Ranges of three words, of a page and a word, of a 256 KiB read block and three words,
+// and the default: their borders fall inside 64-byte chunks, pages and blocks, so the
+// records of neighbouring ranges must join exactly where the walk runs on.
 constexpr std::size_t RangeSizes[] = {12, 4100, (1 << 18) + 12, DifferenceRangeBytes};
 
 std::string reference(const std::string& modded, const std::string& unmodded) {
