@@ -135,6 +135,11 @@ void Canvas::SetAcceptFocus(bool accept) {
     widget()->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
 }
 
+void Canvas::SetLetsMouseThrough(bool through) {
+    letsMouseThrough_ = through;
+    widget()->setAttribute(Qt::WA_TransparentForMouseEvents, through);
+}
+
 void Canvas::Refresh(bool eraseBackground) {
     view()->needsPaint = true;
     view()->eraseNext = eraseBackground;

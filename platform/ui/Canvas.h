@@ -34,6 +34,10 @@ public:
     void SetEraseBackground(bool erase) { eraseBackground_ = erase; }
     bool AcceptFocus() const { return acceptFocus_; }
     void SetAcceptFocus(bool accept);
+    // A canvas that lets the mouse through leaves clicks and drags to the controls
+    // beneath it and raises no mouse events itself.
+    bool LetsMouseThrough() const { return letsMouseThrough_; }
+    void SetLetsMouseThrough(bool through);
 
     // The canvas's own drawing context (the one Paint receives).
     platform::Graphics& Graphics() { return graphics_; }
@@ -81,6 +85,7 @@ private:
     std::shared_ptr<Picture> backdrop_;
     bool eraseBackground_ = true;
     bool acceptFocus_ = false;
+    bool letsMouseThrough_ = false;
     platform::Graphics graphics_;
 
     friend class Surface;

@@ -112,4 +112,13 @@ TEST_F(CanvasFixture, ShowingACanvasAgainPaintsIt) {
     EXPECT_EQ(paints, before + 1);
 }
 
+TEST_F(CanvasFixture, ACanvasThatLetsTheMouseThroughLeavesItToTheControlBeneath) {
+    auto* overlay = new Canvas(window, "overlay");
+    overlay->SetBounds(0, 0, 300, 300);
+    const QPoint onCanvas(25, 104);
+    EXPECT_EQ(window.ContentWidget()->childAt(onCanvas), overlay->widget());
+    overlay->SetLetsMouseThrough(true);
+    EXPECT_EQ(window.ContentWidget()->childAt(onCanvas), canvas->widget());
+}
+
 }  // namespace
