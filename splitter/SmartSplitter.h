@@ -157,6 +157,15 @@ private:
                                       const std::string& methodName);
     bool warningIfNonAttached(const std::string& methodName);
     void refreshDebugCanvas(bool clear);
+    // The window's frame kind has the darker background, and the bar is not in a tab
+    // panel: the darker palette and dimples suit it.
+    bool sitsOnDarkBackground() const;
+    // Initialisation's grip colours and dimple grey levels, from backgroundDark.
+    void assignGripPalette();
+    void fillDimpleTables();
+    // setHandleType's automatic choice, and whether the grip shows its normal look.
+    void chooseHandleType();
+    bool gripLooksNormal() const;
     void drawHandle();
     void drawBar(std::int32_t x, std::int32_t y);
     void drawDimple(std::int32_t x, std::int32_t y);
