@@ -1,0 +1,222 @@
+// The grip: a few short lines or embossed points in the middle of the bar, in greys, a
+// lighter look when the window is inactive or the bar disabled, and the bar's outline
+// while an outline drag is in progress.
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Panels.h"
+#include "platform/ui/Window.h"
+#include "splitter/Int32Conversion.h"
+#include "splitter/SmartSplitter.h"
+
+namespace splitter {
+
+using platform::HSV;
+
+namespace {
+
+// Window frame kind 9 (metal) has the darker background the dark palette is meant for.
+constexpr int kMetalFrame = 9;
+
+// Grey levels of the large dimple, row by row from the top, columns from the left, in
+// hundredths; -1 marks a pixel that is not drawn.
+using DimpleLevels = int[5][5];
+constexpr DimpleLevels kDimpleNormal = {
+    {-1, 49, 9, 48, -1},    {48, 2, 22, 29, 56},  {11, 37, 64, 75, 65},
+    {57, 64, 100, 100, 83}, {-1, 75, 96, 84, -1},
+};
+constexpr DimpleLevels kDimpleInactive = {
+    {-1, 62, 42, 62, -1}, {61, 38, 48, 51, 65}, {44, 57, 71, 76, 72},
+    {67, 70, 88, 89, 80}, {-1, 77, 87, 81, -1},
+};
+
+}  // namespace
+
+bool SmartSplitter::sitsOnDarkBackground() const {
+    const platform::Window* window = Window();
+    return window && window->Frame() == kMetalFrame &&
+           !dynamic_cast<const platform::TabPanel*>(Parent());
+}
+
+void SmartSplitter::assignGripPalette() {
+    struct Shade {
+        platform::Color SmartSplitter::*colour;
+        double normalBackground;
+        double darkBackground;
+    };
+    static constexpr Shade kPalette[] = {
+        {&SmartSplitter::colorLight, 0.75, 0.58},
+        {&SmartSplitter::colorLightDisabled, 0.87, 0.63},
+        {&SmartSplitter::colorMedium, 0.62, 0.50},
+        {&SmartSplitter::colorMediumDisabled, 0.82, 0.55},
+        {&SmartSplitter::colorDark, 0.55, 0.42},
+        {&SmartSplitter::colorDarkDisabled, 0.70, 0.50},
+    };
+    for (const Shade& shade : kPalette)
+        this->*shade.colour =
+            HSV(0, 0, backgroundDark ? shade.darkBackground : shade.normalBackground);
+}
+
+// Values above 1.0 occur on a normal background (100 becomes 1.1); HSV takes them as
+// they are.
+void SmartSplitter::fillDimpleTables() {
+    const double factor = backgroundDark ? 1.0 : 1.1;
+    for (int row = 1; row <= 5; ++row) {
+        for (int column = 1; column <= 5; ++column) {
+            dimplePixelValue[column][row] = kDimpleNormal[row - 1][column - 1] / 100.0 * factor;
+            dimplePixelValueDisabled[column][row] =
+                kDimpleInactive[row - 1][column - 1] / 100.0 * factor;
+        }
+    }
+}
+
+void SmartSplitter::setHandleType(std::int32_t type) {
+    initializeSmartSplitter();
+    switch (type) {
+        case 0:
+            chooseHandleType();
+            break;
+        case 1:
+            handleDimple = false;
+            handleLarge = false;
+            handleCount = 3;
+            break;
+        case 2:
+            handleDimple = false;
+            handleLarge = true;
+            handleCount = 2;
+            break;
+        case 3:
+            handleDimple = true;
+            handleLarge = false;
+            handleCount = 3;
+            break;
+        case 4:
+            handleDimple = true;
+            handleLarge = true;
+            handleCount = 1;
+            break;
+        default:
+            handleCount = 0;
+            break;
+    }
+    Refresh(true);
+}
+
+// Dimples on a dark background, bars elsewhere; large ones when the bar is thick and
+// long enough for them.
+void SmartSplitter::chooseHandleType() {
+    const int thickness = isVertical ? Width() : Height();
+    const int length = isVertical ? Height() : Width();
+    handleDimple = sitsOnDarkBackground();
+    handleLarge = false;
+    handleCount = 3;
+    if (handleDimple) {
+        if (thickness > 5 && length > 20) {
+            handleLarge = true;
+            handleCount = 1;
+        }
+    } else if (thickness > 12 && length > 120) {
+        handleLarge = true;
+        handleCount = 2;
+    } else if (thickness < 10) {
+        handleCount = 2;
+    }
+}
+
+bool SmartSplitter::gripLooksNormal() const {
+    return (Active() && Enabled()) || !initializedSmartSplitter;
+}
+
+void SmartSplitter::drawHandle() {
+    if (conceal)
+        return;
+    platform::Graphics& g = Graphics();
+    const int cx = toInt32(Width() / 2.0);
+    const int cy = toInt32(Height() / 2.0);
+    if (DisableLiveDrag && mouseDownTriggered) {
+        g.ForeColor = colorMedium;
+        g.ClearRect(1, 1, Width() - 2, Height() - 2);
+        g.DrawRect(0, 0, Width(), Height());
+    }
+    const double step = handleDimple ? (handleLarge ? 5.0 : 3.0) : (handleLarge ? 1.5 : 1.0);
+    for (std::int32_t i = toInt32(step - handleCount * step); i <= handleCount * step;
+         i = toInt32(i + 2 * step)) {
+        if (handleDimple && isVertical)
+            drawDimple(cx, cy - i);
+        else if (handleDimple)
+            drawDimple(cx - i, cy);
+        else if (isVertical)
+            drawBar(cx + i, cy);
+        else
+            drawBar(cx, cy + i);
+    }
+}
+
+void SmartSplitter::drawBar(std::int32_t x, std::int32_t y) {
+    platform::Graphics& g = Graphics();
+    const int h = handleLarge ? 9 : 5;
+    const bool normal = gripLooksNormal();
+    const platform::Color light = normal ? colorLight : colorLightDisabled;
+    const platform::Color medium = normal ? colorMedium : colorMediumDisabled;
+    const platform::Color dark = normal ? colorDark : colorDarkDisabled;
+    if (isVertical) {
+        const int y1 = y - h;
+        const int y2 = y + h;
+        if (!handleLarge) {
+            g.ForeColor = dark;
+            g.DrawLine(x, y1, x, y2);
+            return;
+        }
+        g.ForeColor = light;
+        g.DrawLine(x, y1, x, y2);
+        g.ForeColor = medium;
+        g.DrawLine(x - 1, y1, x - 1, y2);
+        g.DrawLine(x - 1, y1, x, y1);
+        g.DrawLine(x - 1, y2, x, y2);
+    } else {
+        const int x1 = x - h;
+        const int x2 = x + h;
+        if (!handleLarge) {
+            g.ForeColor = dark;
+            g.DrawLine(x1, y, x2, y);
+            return;
+        }
+        g.ForeColor = light;
+        g.DrawLine(x1, y, x2, y);
+        g.ForeColor = medium;
+        g.DrawLine(x1, y - 1, x2, y - 1);
+        g.DrawLine(x1, y - 1, x1, y);
+        g.DrawLine(x2, y - 1, x2, y);
+    }
+}
+
+void SmartSplitter::drawDimple(std::int32_t x, std::int32_t y) {
+    platform::Graphics& g = Graphics();
+    g.UseOldRenderer = true;
+    if (handleLarge) {
+        const auto& levels = gripLooksNormal() ? dimplePixelValue : dimplePixelValueDisabled;
+        for (int row = 1; row <= 5; ++row) {
+            for (int column = 1; column <= 5; ++column) {
+                const double v = levels[column][row];
+                if (v < 0.0)
+                    continue;
+                g.ForeColor = HSV(0, 0, v);
+                g.DrawLine(x - 3 + column, y - 3 + row, x - 3 + column, y - 3 + row);
+            }
+        }
+        return;
+    }
+    // Small dimples have a rule of their own: lighter only in an inactive window while
+    // enabled, or before initialisation has completed.
+    const double o = ((!Active() && Enabled()) || !initializedSmartSplitter) ? 0.2 : 0.0;
+    g.ForeColor = HSV(0, 0, (backgroundDark ? 0.68 : 0.80) + o);
+    g.FillRect(x - 1, y - 1, 3, 3);
+    g.ForeColor = HSV(0, 0, 0.44 + o);
+    g.DrawLine(x - 1, y, x, y - 1);
+    g.ForeColor = HSV(0, 0, 0.60 + o);
+    g.DrawLine(x, y + 1, x + 1, y);
+    g.ForeColor = HSV(0, 0, 0.30 + o);
+    g.DrawLine(x, y, x, y);
+}
+
+}  // namespace splitter
