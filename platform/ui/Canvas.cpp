@@ -62,6 +62,21 @@ protected:
     }
 
     void resizeEvent(QResizeEvent*) override { needsPaint = true; }
+    // A canvas is painted anew when its window becomes active or inactive and when it
+    // is enabled or disabled, as its look may depend on either.
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::WindowActivate:
+            case QEvent::WindowDeactivate:
+            case QEvent::EnabledChange:
+                needsPaint = true;
+                update();
+                break;
+            default:
+                break;
+        }
+        return QWidget::event(event);
+    }
     // A canvas shown again is painted anew, as after a Refresh.
     void showEvent(QShowEvent*) override { needsPaint = true; }
 

@@ -121,4 +121,27 @@ TEST_F(CanvasFixture, ACanvasThatLetsTheMouseThroughLeavesItToTheControlBeneath)
     EXPECT_EQ(window.ContentWidget()->childAt(onCanvas), canvas->widget());
 }
 
+TEST_F(CanvasFixture, ACanvasIsPaintedAnewWhenItsLookMayChange) {
+    int paints = 0;
+    canvas->Paint = [&](Graphics&) { ++paints; };
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.widget()));
+    canvas->widget()->repaint();
+    const auto paintedAgain = [&](const std::function<void()>& change) {
+        const int before = paints;
+        change();
+        canvas->widget()->repaint();
+        return paints == before + 1;
+    };
+    Window other;
+    EXPECT_TRUE(paintedAgain([&] {
+        other.Show();
+        QTest::qWaitForWindowActive(other.widget());
+    })) << "its window became inactive";
+    EXPECT_TRUE(paintedAgain([&] {
+        window.widget()->activateWindow();
+        QTest::qWaitForWindowActive(window.widget());
+    })) << "its window became active";
+    EXPECT_TRUE(paintedAgain([&] { canvas->SetEnabled(false); })) << "disabled";
+}
+
 }  // namespace
