@@ -147,6 +147,17 @@ public:
     void setAttachedControlNormallyVisible(platform::RectControl* c, bool value);
 
 private:
+    // The MinLimit that initialisation leaves while the limit is still to be derived.
+    static constexpr std::int32_t kMinLimitNotDerived = 9999;
+
+    // The proportion that `position` stands for; with a zero proportion span, where it
+    // has none, the current proportionValue.
+    double proportionAt(std::int32_t position) const;
+    // Index of `c` in attachedControl, or -1.
+    int attachedIndex(const platform::RectControl* c) const;
+    // Runs `visit` on each rectangular control of the window, in the window's order.
+    void forEachWindowControl(const std::function<void(platform::RectControl&)>& visit) const;
+
     void adjustAttachedControls(std::int32_t distance, bool relayout);
     void assignLimits();
     std::int32_t suggestMinSizeControlShouldBeVisible(const platform::RectControl& c) const;
