@@ -5,6 +5,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Panels.h"
 #include "platform/ui/Window.h"
+#include "splitter/Axis.h"
 #include "splitter/Int32Conversion.h"
 #include "splitter/SmartSplitter.h"
 
@@ -105,8 +106,8 @@ void SmartSplitter::setHandleType(std::int32_t type) {
 // Dimples on a dark background, bars elsewhere; large ones when the bar is thick and
 // long enough for them.
 void SmartSplitter::chooseHandleType() {
-    const int thickness = isVertical ? Width() : Height();
-    const int length = isVertical ? Height() : Width();
+    const int thickness = extent(*this, isVertical);
+    const int length = extent(*this, !isVertical);
     handleDimple = sitsOnDarkBackground();
     handleLarge = false;
     handleCount = 3;
@@ -152,42 +153,32 @@ void SmartSplitter::drawHandle() {
     }
 }
 
+// Written once in coordinates across and along the bar: a vertical bar's grip lines run
+// along y, a horizontal one's along x.
 void SmartSplitter::drawBar(std::int32_t x, std::int32_t y) {
     platform::Graphics& g = Graphics();
+    const auto line = [&](int across1, int along1, int across2, int along2) {
+        if (isVertical)
+            g.DrawLine(across1, along1, across2, along2);
+        else
+            g.DrawLine(along1, across1, along2, across2);
+    };
     const int h = handleLarge ? 9 : 5;
+    const int across = isVertical ? x : y;
+    const int from = (isVertical ? y : x) - h;
+    const int to = (isVertical ? y : x) + h;
     const bool normal = gripLooksNormal();
-    const platform::Color light = normal ? colorLight : colorLightDisabled;
-    const platform::Color medium = normal ? colorMedium : colorMediumDisabled;
-    const platform::Color dark = normal ? colorDark : colorDarkDisabled;
-    if (isVertical) {
-        const int y1 = y - h;
-        const int y2 = y + h;
-        if (!handleLarge) {
-            g.ForeColor = dark;
-            g.DrawLine(x, y1, x, y2);
-            return;
-        }
-        g.ForeColor = light;
-        g.DrawLine(x, y1, x, y2);
-        g.ForeColor = medium;
-        g.DrawLine(x - 1, y1, x - 1, y2);
-        g.DrawLine(x - 1, y1, x, y1);
-        g.DrawLine(x - 1, y2, x, y2);
-    } else {
-        const int x1 = x - h;
-        const int x2 = x + h;
-        if (!handleLarge) {
-            g.ForeColor = dark;
-            g.DrawLine(x1, y, x2, y);
-            return;
-        }
-        g.ForeColor = light;
-        g.DrawLine(x1, y, x2, y);
-        g.ForeColor = medium;
-        g.DrawLine(x1, y - 1, x2, y - 1);
-        g.DrawLine(x1, y - 1, x1, y);
-        g.DrawLine(x2, y - 1, x2, y);
+    if (!handleLarge) {
+        g.ForeColor = normal ? colorDark : colorDarkDisabled;
+        line(across, from, across, to);
+        return;
     }
+    g.ForeColor = normal ? colorLight : colorLightDisabled;
+    line(across, from, across, to);
+    g.ForeColor = normal ? colorMedium : colorMediumDisabled;
+    line(across - 1, from, across - 1, to);
+    line(across - 1, from, across, from);
+    line(across - 1, to, across, to);
 }
 
 void SmartSplitter::drawDimple(std::int32_t x, std::int32_t y) {
