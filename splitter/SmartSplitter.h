@@ -155,6 +155,8 @@ private:
     double proportionAt(std::int32_t position) const;
     // Index of `c` in attachedControl, or -1.
     int attachedIndex(const platform::RectControl* c) const;
+    // The same, warning that `methodName` was given a control that is not attached.
+    int recordFor(const platform::RectControl* c, const std::string& methodName);
     // Runs `visit` on each rectangular control of the window, in the window's order.
     void forEachWindowControl(const std::function<void(platform::RectControl&)>& visit) const;
 

@@ -151,33 +151,36 @@ void SmartSplitter::setMinAttachedControl(platform::RectControl* c, bool onlyIfF
     refreshDebugCanvas(true);
 }
 
-void SmartSplitter::setAttachedControlMinSizeVisible(platform::RectControl* c, std::int32_t size) {
+int SmartSplitter::recordFor(const platform::RectControl* c, const std::string& methodName) {
     const int i = attachedIndex(c);
     if (i < 0)
-        return warningForControlNotAttached(c, "setAttachedControlMinSizeVisible");
-    attachedControlMinSizeVisible[i] = size;
+        warningForControlNotAttached(c, methodName);
+    return i;
+}
+
+void SmartSplitter::setAttachedControlMinSizeVisible(platform::RectControl* c, std::int32_t size) {
+    if (const int i = recordFor(c, "setAttachedControlMinSizeVisible"); i >= 0)
+        attachedControlMinSizeVisible[i] = size;
 }
 
 void SmartSplitter::setAttachedControlShouldResize(platform::RectControl* c, bool value) {
-    const int i = attachedIndex(c);
+    const int i = recordFor(c, "setAttachedControlShouldResize");
     if (i < 0)
-        return warningForControlNotAttached(c, "setAttachedControlShouldResize");
+        return;
     attachedControlShouldResize[i] = value;
     if (value)
         attachedControlShouldCenter[i] = false;
 }
 
 void SmartSplitter::setAttachedControlShouldMove(platform::RectControl* c, bool value) {
-    const int i = attachedIndex(c);
-    if (i < 0)
-        return warningForControlNotAttached(c, "setAttachedControlShouldMove");
-    attachedControlShouldMove[i] = value;
+    if (const int i = recordFor(c, "setAttachedControlShouldMove"); i >= 0)
+        attachedControlShouldMove[i] = value;
 }
 
 void SmartSplitter::setAttachedControlShouldCenter(platform::RectControl* c, bool value) {
-    const int i = attachedIndex(c);
+    const int i = recordFor(c, "setAttachedControlShouldCenter");
     if (i < 0)
-        return warningForControlNotAttached(c, "setAttachedControlShouldCenter");
+        return;
     attachedControlShouldCenter[i] = value;
     if (value)
         attachedControlShouldResize[i] = false;
@@ -186,21 +189,16 @@ void SmartSplitter::setAttachedControlShouldCenter(platform::RectControl* c, boo
 }
 
 void SmartSplitter::setAttachedControlNormallyVisible(platform::RectControl* c, bool value) {
-    const int i = attachedIndex(c);
-    if (i < 0)
-        return warningForControlNotAttached(c, "setAttachedControlNormallyVisible");
-    attachedControlNormallyVisible[i] = value;
+    if (const int i = recordFor(c, "setAttachedControlNormallyVisible"); i >= 0)
+        attachedControlNormallyVisible[i] = value;
 }
 
 // The bounding controls keep their value: the limits go on following the edge of a
 // detached one until the owner names another.
 void SmartSplitter::unAttach(platform::RectControl* c, bool quiet) {
-    const int i = attachedIndex(c);
-    if (i < 0) {
-        if (!quiet)
-            warningForControlNotAttached(c, "unAttach");
+    const int i = quiet ? attachedIndex(c) : recordFor(c, "unAttach");
+    if (i < 0)
         return;
-    }
     attachedControl.erase(attachedControl.begin() + i);
     attachedControlBehind.erase(attachedControlBehind.begin() + i);
     attachedControlShouldMove.erase(attachedControlShouldMove.begin() + i);

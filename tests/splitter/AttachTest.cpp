@@ -56,8 +56,9 @@ TEST(SmartSplitterAttach, TouchingWithinFivePixelsAndOverlappingAlongAttaches) {
         bar.attachNearbyControls();
         EXPECT_EQ(names(bar.attachedControl),
                   c.attached ? std::vector<std::string>{"neighbour"} : std::vector<std::string>{});
-        if (c.attached)
+        if (c.attached) {
             EXPECT_EQ(bar.attachedControlBehind[0], c.behind);
+        }
     }
 }
 
