@@ -42,11 +42,12 @@ struct DebugWindow {
     SmartSplitter* bar = nullptr;
     Overlay* overlay = nullptr;
 
-    explicit DebugWindow(bool withOverlay = true) {
+    explicit DebugWindow(bool withOverlay = true, bool debugAtOpen = false) {
         window.SetSize(400, 300);
         above->SetBounds(20, 67, 288, 150);
         bar = new SmartSplitter(window, "bar");
         bar->SetBounds(20, 218, 288, 9);
+        bar->Debug = debugAtOpen;
         auto* below = new platform::EditField(window, "below");
         below->SetBounds(20, 229, 288, 53);
         if (withOverlay)
@@ -115,8 +116,8 @@ TEST(DebugOverlay, MarksTheSplitterItsRangeAndItsLabelsOnTheMaskedPicture) {
 }
 
 TEST(DebugOverlay, TheTwoMessages) {
-    DebugWindow<CanvasSmartSplitterDebugger> none(false);
-    none.bar->setDebug(true);
+    DebugWindow<CanvasSmartSplitterDebugger> none(false, true);
+    EXPECT_EQ(none.dialogs.texts(), std::vector<std::string>{kNoOverlay}) << "when it opens";
     none.bar->setDebug(true);
     EXPECT_EQ(none.dialogs.texts(), (std::vector<std::string>{kNoOverlay, kNoOverlay}));
     EXPECT_FALSE(none.bar->Debug);
