@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -48,6 +50,16 @@ struct GripWindow {
     }
 
     QImage grab() const { return bar->widget()->grab().toImage(); }
+
+    // A mouse event at a point of the window, sent to the bar as Qt does while the
+    // button that went down on it is held.
+    void mouse(QEvent::Type type, QPoint inWindow, Qt::MouseButtons held) {
+        const QPoint global = window.ContentWidget()->mapToGlobal(inWindow);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, bar->widget()->mapFromGlobal(global), global, button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(bar->widget(), &event);
+    }
 };
 
 TEST(SmartSplitterGrip, AutomaticChoiceFollowsTheBackgroundAndTheBarsSize) {
@@ -139,22 +151,31 @@ TEST(SmartSplitterGrip, TheProgramsGripIsTwoShortLinesThatTurnLighterWhenInactiv
     expectGrip(0.70, "disabled");
 }
 
+// An outline drag shows the bar's outline from its first step until the release.
 TEST(SmartSplitterGrip, OutlineWhileAnOutlineDragIsInProgressAndNothingWhenConcealed) {
     GripWindow w(0, true, 20, 218, 288, 9);
-    w.show();
     w.bar->DisableLiveDrag = true;
-    w.bar->mouseDownTriggered = true;
-    w.bar->Refresh(true);
-    QImage shot = w.grab();
+    w.show();
     const QColor medium = qt(HSV(0, 0, 0.62));
+    const QColor dark = qt(HSV(0, 0, 0.55));
+    w.mouse(QEvent::MouseButtonPress, {164, 222}, Qt::LeftButton);
+    w.mouse(QEvent::MouseMove, {164, 202}, Qt::LeftButton);
+    ASSERT_EQ(w.bar->Top(), 198);
+    QImage shot = w.grab();
     EXPECT_EQ(shot.pixelColor(0, 0), medium);
     EXPECT_EQ(shot.pixelColor(287, 8), medium);
-    EXPECT_EQ(shot.pixelColor(144, 3), qt(HSV(0, 0, 0.55))) << "the grip is drawn over it";
+    EXPECT_EQ(shot.pixelColor(144, 3), dark) << "the grip is drawn over it";
 
+    w.mouse(QEvent::MouseButtonRelease, {164, 202}, Qt::NoButton);
+    shot = w.grab();
+    EXPECT_NE(shot.pixelColor(0, 0), medium) << "gone after the release";
+    EXPECT_EQ(shot.pixelColor(144, 3), dark);
+
+    w.bar->mouseDownTriggered = true;
     w.bar->setConceal(true);
     shot = w.grab();
-    EXPECT_NE(shot.pixelColor(0, 0), medium);
-    EXPECT_NE(shot.pixelColor(144, 3), qt(HSV(0, 0, 0.55)));
+    EXPECT_NE(shot.pixelColor(0, 0), medium) << "a concealed bar draws not even the outline";
+    EXPECT_NE(shot.pixelColor(144, 3), dark);
 }
 
 // Large bars lie side by side across the bar: a light line with a medium one behind it
