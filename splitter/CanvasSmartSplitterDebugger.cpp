@@ -150,11 +150,14 @@ void CanvasSmartSplitterDebugger::drawBoxedString(const std::string& text, int x
     g.ForeColor = pen;
 }
 
+// Marks made while the bar is dragged show at once: the controls that the bar moves
+// beneath the overlay do not repaint it.
 void CanvasSmartSplitterDebugger::markControl(const RectControl& c) {
     if (!p)
         return;
     p->Graphics().ForeColor = kRed;
     drawBox(c);
+    Refresh(true);
 }
 
 void CanvasSmartSplitterDebugger::markSplitter(const SmartSplitter& s, int minLimit, int maxLimit,
@@ -199,6 +202,7 @@ void CanvasSmartSplitterDebugger::markSplitter(const SmartSplitter& s, int minLi
         drawBoxedString(minText, s.Left(), minLimit, Alignment::Left);
         drawBoxedString(maxText, s.Left() + s.Width(), maxLimit - boxHeight, Alignment::Right);
     }
+    Refresh(true);
 }
 
 }  // namespace splitter

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QColor>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -113,6 +115,27 @@ TEST(DebugOverlay, MarksTheSplitterItsRangeAndItsLabelsOnTheMaskedPicture) {
     w.bar->setDebug(false);
     EXPECT_FALSE(w.overlay->debug);
     EXPECT_EQ(w.bar->debugCanvas, nullptr);
+}
+
+TEST(DebugOverlay, FollowsTheBarWhileItIsDragged) {
+    DebugWindow<CanvasSmartSplitterDebugger> w;
+    w.bar->setDebug(true);
+    const auto mouse = [&](QEvent::Type type, QPoint inWindow, Qt::MouseButtons held) {
+        const QPoint global = w.window.ContentWidget()->mapToGlobal(inWindow);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, w.bar->widget()->mapFromGlobal(global), global, button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w.bar->widget(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, {164, 222}, Qt::LeftButton);
+    w.overlay->widget()->repaint();
+    mouse(QEvent::MouseMove, {164, 182}, Qt::LeftButton);
+    ASSERT_EQ(w.bar->Top(), 178);
+    w.overlay->widget()->repaint();
+    const QImage shown = w.overlay->surface();
+    EXPECT_GT(shown.pixelColor(100, 186).alpha(), 0) << "the bar's lower edge at its new place";
+    EXPECT_EQ(shown.pixelColor(100, 226).alpha(), 0) << "and no longer at the old one";
+    mouse(QEvent::MouseButtonRelease, {164, 182}, Qt::NoButton);
 }
 
 TEST(DebugOverlay, TheTwoMessages) {
