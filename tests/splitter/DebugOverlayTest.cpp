@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <QApplication>
 #include <QColor>
 #include <QMainWindow>
-#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -12,6 +10,8 @@
 #include "platform/ui/Window.h"
 #include "splitter/CanvasSmartSplitterDebugger.h"
 #include "splitter/SmartSplitter.h"
+#include "tests/splitter/MouseEvents.h"
+#include "tests/splitter/SplitterWindow.h"
 
 using splitter::CanvasSmartSplitterDebugger;
 using splitter::SmartSplitter;
@@ -37,23 +37,17 @@ protected:
 // field below it, the bar attaching both when it opens; an overlay of type Overlay (or
 // none) created last so that it lies over everything.
 template <class Overlay>
-struct DebugWindow {
+struct DebugWindow : SplitterWindow {
     platform::ScriptedDialogService dialogs;
-    platform::Window window;
-    platform::Listbox* above = new platform::Listbox(window, "above");
-    SmartSplitter* bar = nullptr;
+    platform::Listbox& above = add<platform::Listbox>("above", 20, 67, 288, 150);
+    SmartSplitter& bar = horizontalBar();
+    platform::EditField& below = add<platform::EditField>("below", 20, 229, 288, 53);
     Overlay* overlay = nullptr;
 
     explicit DebugWindow(bool withOverlay = true, bool debugAtOpen = false) {
-        window.SetSize(400, 300);
-        above->SetBounds(20, 67, 288, 150);
-        bar = new SmartSplitter(window, "bar");
-        bar->SetBounds(20, 218, 288, 9);
-        bar->Debug = debugAtOpen;
-        auto* below = new platform::EditField(window, "below");
-        below->SetBounds(20, 229, 288, 53);
+        bar.Debug = debugAtOpen;
         if (withOverlay)
-            overlay = new Overlay(window, "overlay");
+            overlay = &add<Overlay>("overlay", 0, 0, 10, 10);
         window.Show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.widget()));
     }
@@ -66,10 +60,10 @@ QColor maskAt(CanvasSmartSplitterDebugger& overlay, int x, int y) {
 TEST(DebugOverlay, MarksTheSplitterItsRangeAndItsLabelsOnTheMaskedPicture) {
     DebugWindow<CanvasSmartSplitterDebugger> w;
     ASSERT_EQ(w.overlay->Width(), 400) << "the overlay stretches over its window";
-    ASSERT_EQ(w.bar->MinLimit, 58);
-    ASSERT_EQ(w.bar->MaxLimit, 282);
-    w.bar->setDebug(true);
-    ASSERT_EQ(w.bar->debugCanvas, w.overlay);
+    ASSERT_EQ(w.bar.MinLimit, 58);
+    ASSERT_EQ(w.bar.MaxLimit, 282);
+    w.bar.setDebug(true);
+    ASSERT_EQ(w.bar.debugCanvas, w.overlay);
     ASSERT_TRUE(w.overlay->p);
     EXPECT_TRUE(w.dialogs.texts().empty());
 
@@ -107,30 +101,26 @@ TEST(DebugOverlay, MarksTheSplitterItsRangeAndItsLabelsOnTheMaskedPicture) {
     EXPECT_EQ(w.overlay->surface().pixelColor(307, 222).alpha(), 0);
 
     // Attached controls in red, a hidden one crossed as well.
-    w.above->SetVisible(false);
-    w.overlay->markControl(*w.above);
+    w.above.SetVisible(false);
+    w.overlay->markControl(w.above);
     EXPECT_EQ(w.overlay->p->image().pixelColor(20, 67), QColor(200, 0, 0));
     EXPECT_EQ(maskAt(*w.overlay, 163, 141), line) << "where the cross's lines meet";
 
-    w.bar->setDebug(false);
+    w.bar.setDebug(false);
     EXPECT_FALSE(w.overlay->debug);
-    EXPECT_EQ(w.bar->debugCanvas, nullptr);
+    EXPECT_EQ(w.bar.debugCanvas, nullptr);
 }
 
 TEST(DebugOverlay, FollowsTheBarWhileItIsDragged) {
     DebugWindow<CanvasSmartSplitterDebugger> w;
-    w.bar->setDebug(true);
+    w.bar.setDebug(true);
     const auto mouse = [&](QEvent::Type type, QPoint inWindow, Qt::MouseButtons held) {
-        const QPoint global = w.window.ContentWidget()->mapToGlobal(inWindow);
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, w.bar->widget()->mapFromGlobal(global), global, button, held,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w.bar->widget(), &event);
+        sendMouse(w.window, w.bar, type, inWindow, held);
     };
     mouse(QEvent::MouseButtonPress, {164, 222}, Qt::LeftButton);
     w.overlay->widget()->repaint();
     mouse(QEvent::MouseMove, {164, 182}, Qt::LeftButton);
-    ASSERT_EQ(w.bar->Top(), 178);
+    ASSERT_EQ(w.bar.Top(), 178);
     w.overlay->widget()->repaint();
     const QImage shown = w.overlay->surface();
     EXPECT_GT(shown.pixelColor(100, 186).alpha(), 0) << "the bar's lower edge at its new place";
@@ -141,17 +131,17 @@ TEST(DebugOverlay, FollowsTheBarWhileItIsDragged) {
 TEST(DebugOverlay, TheTwoMessages) {
     DebugWindow<CanvasSmartSplitterDebugger> none(false, true);
     EXPECT_EQ(none.dialogs.texts(), std::vector<std::string>{kNoOverlay}) << "when it opens";
-    none.bar->setDebug(true);
+    none.bar.setDebug(true);
     EXPECT_EQ(none.dialogs.texts(), (std::vector<std::string>{kNoOverlay, kNoOverlay}));
-    EXPECT_FALSE(none.bar->Debug);
-    EXPECT_EQ(none.bar->debugCanvas, nullptr);
+    EXPECT_FALSE(none.bar.Debug);
+    EXPECT_EQ(none.bar.debugCanvas, nullptr);
     none.dialogs.clear();
 
     DebugWindow<StarvedDebugger> starved;
-    starved.bar->setDebug(true);
+    starved.bar.setDebug(true);
     starved.overlay->clearP();
     EXPECT_EQ(starved.dialogs.texts(), std::vector<std::string>{kNoMemory}) << "once only";
-    EXPECT_TRUE(starved.bar->Debug) << "the splitter works as without an overlay";
+    EXPECT_TRUE(starved.bar.Debug) << "the splitter works as without an overlay";
     EXPECT_EQ(starved.overlay->p, nullptr);
 }
 

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QMainWindow>
-#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -12,6 +10,8 @@
 #include "platform/ui/Window.h"
 #include "splitter/Int32Conversion.h"
 #include "splitter/SmartSplitter.h"
+#include "tests/splitter/MouseEvents.h"
+#include "tests/splitter/SplitterWindow.h"
 
 using platform::HSV;
 using splitter::SmartSplitter;
@@ -22,26 +22,20 @@ QColor qt(platform::Color c) {
     return QColor(c.Red, c.Green, c.Blue);
 }
 
-// A shown window holding one splitter, directly or on the first page of a tab panel.
-struct GripWindow {
-    platform::Window window;
+// A window holding one splitter, directly or on the second page of a tab panel.
+struct GripWindow : SplitterWindow {
     SmartSplitter* bar = nullptr;
 
     GripWindow(int frame, bool inTabPanel, int left, int top, int width, int height) {
         window.SetFrame(frame);
-        window.SetSize(400, 300);
         platform::TabPanel* tabs = nullptr;
         if (inTabPanel) {
-            tabs = new platform::TabPanel(window, "tabs");
-            tabs->SetBounds(0, 0, 400, 300);
+            tabs = &add<platform::TabPanel>("tabs", 0, 0, 400, 300);
             tabs->AppendTab("Info");
             tabs->AppendTab("Patches");
             tabs->SetValue(1);
         }
-        bar = new SmartSplitter(window, "bar");
-        bar->SetBounds(left, top, width, height);
-        if (tabs)
-            bar->SetParent(tabs, 1);
+        bar = &add<SmartSplitter>("bar", left, top, width, height, tabs, 1);
     }
 
     void show() {
@@ -50,15 +44,8 @@ struct GripWindow {
     }
 
     QImage grab() const { return bar->widget()->grab().toImage(); }
-
-    // A mouse event at a point of the window, sent to the bar as Qt does while the
-    // button that went down on it is held.
     void mouse(QEvent::Type type, QPoint inWindow, Qt::MouseButtons held) {
-        const QPoint global = window.ContentWidget()->mapToGlobal(inWindow);
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, bar->widget()->mapFromGlobal(global), global, button, held,
-                          Qt::NoModifier);
-        QApplication::sendEvent(bar->widget(), &event);
+        sendMouse(window, *bar, type, inWindow, held);
     }
 };
 
