@@ -191,10 +191,15 @@ TEST(SmartSplitterGrip, LargeBarsOnAVerticalBar) {
 // The large dimple on a metal window: its grey table read (column, row), corners left
 // alone.
 TEST(SmartSplitterGrip, LargeDimpleDrawsItsGreyTable) {
+    // clang-format off
     const int levels[5][5] = {
-        {-1, 49, 9, 48, -1},    {48, 2, 22, 29, 56},  {11, 37, 64, 75, 65},
-        {57, 64, 100, 100, 83}, {-1, 75, 96, 84, -1},
+        {-1, 49,   9,  48, -1},
+        {48,  2,  22,  29, 56},
+        {11, 37,  64,  75, 65},
+        {57, 64, 100, 100, 83},
+        {-1, 75,  96,  84, -1},
     };
+    // clang-format on
     GripWindow w(9, false, 20, 60, 100, 9);
     w.show();
     ASSERT_TRUE(w.bar->handleDimple && w.bar->handleLarge);
