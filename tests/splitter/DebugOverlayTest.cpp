@@ -77,6 +77,7 @@ TEST(DebugOverlay, MarksTheSplitterItsRangeAndItsLabelsOnTheMaskedPicture) {
     const QColor label(34, 34, 34);
     const QColor clear(255, 255, 255);
     EXPECT_EQ(maskAt(*w.overlay, 307, 222), line) << "the bar's right edge";
+    EXPECT_EQ(maskAt(*w.overlay, 306, 222), line) << "two pixels wide, as on the picture";
     EXPECT_EQ(w.overlay->p->image().pixelColor(307, 222), QColor(0, 150, 0)) << "in green";
     EXPECT_EQ(maskAt(*w.overlay, 40, 88), line) << "the min offset line, 58 + 30";
     EXPECT_EQ(w.overlay->p->image().pixelColor(40, 88), QColor(0, 0, 150)) << "in blue";
