@@ -58,32 +58,35 @@ std::shared_ptr<platform::Picture> CanvasSmartSplitterDebugger::newPicture(int w
     return platform::Picture::New(width, height, depth);
 }
 
-// The picture has the main screen's size, so that no resize of the window needs a new one.
+// The picture has the main screen's size, so that no resize of the window needs a new
+// one. Without memory for it the overlay says so once and then tries again silently.
 bool CanvasSmartSplitterDebugger::createP() {
     if (debug && !p) {
         const platform::ScreenInfo screen = platform::Screen(0);
         p = newPicture(screen.Width, screen.Height, screen.Depth);
-        if (!p) {
-            if (!alreadyWarned) {
-                alreadyWarned = true;
-                platform::MsgBox(
-                    "CanvasSmartSplitterDebugger can not be initialized.   Not enough available "
-                    "memory.");
-            }
-        } else {
-            for (platform::Graphics* g : {&p->Graphics(), &p->Mask()->Graphics()}) {
-                // The mask's pen matches the picture's, so that a mark shows whole.
-                g->PenWidth = 2;
-                g->PenHeight = 2;
-            }
-            platform::Graphics& g = p->Graphics();
-            g.TextFont = "Geneva";
-            g.TextSize = 9;
-            g.Bold = true;
-            p->SetTransparent(1);
+        if (p) {
+            setUpPicture();
+        } else if (!alreadyWarned) {
+            alreadyWarned = true;
+            platform::MsgBox(
+                "CanvasSmartSplitterDebugger can not be initialized.   Not enough available "
+                "memory.");
         }
     }
     return !p;
+}
+
+void CanvasSmartSplitterDebugger::setUpPicture() {
+    for (platform::Graphics* g : {&p->Graphics(), &p->Mask()->Graphics()}) {
+        // The mask's pen matches the picture's, so that a mark shows whole.
+        g->PenWidth = 2;
+        g->PenHeight = 2;
+    }
+    platform::Graphics& g = p->Graphics();
+    g.TextFont = "Geneva";
+    g.TextSize = 9;
+    g.Bold = true;
+    p->SetTransparent(1);
 }
 
 void CanvasSmartSplitterDebugger::clearP() {
@@ -150,11 +153,14 @@ void CanvasSmartSplitterDebugger::drawBoxedString(const std::string& text, int x
     g.ForeColor = pen;
 }
 
+// Marks made while the bar is dragged show at once: the controls that the bar moves
+// beneath the overlay do not repaint it.
 void CanvasSmartSplitterDebugger::markControl(const RectControl& c) {
     if (!p)
         return;
     p->Graphics().ForeColor = kRed;
     drawBox(c);
+    Refresh(true);
 }
 
 void CanvasSmartSplitterDebugger::markSplitter(const SmartSplitter& s, int minLimit, int maxLimit,
@@ -199,6 +205,7 @@ void CanvasSmartSplitterDebugger::markSplitter(const SmartSplitter& s, int minLi
         drawBoxedString(minText, s.Left(), minLimit, Alignment::Left);
         drawBoxedString(maxText, s.Left() + s.Width(), maxLimit - boxHeight, Alignment::Right);
     }
+    Refresh(true);
 }
 
 }  // namespace splitter

@@ -49,6 +49,7 @@ private:
     enum class Alignment { Left, Centred, Right };
 
     bool createP();
+    void setUpPicture();
     void drawLine(int x1, int y1, int x2, int y2);
     void drawRect(int x, int y, int width, int height);
     void drawX(const platform::RectControl& c);

@@ -18,17 +18,38 @@ namespace {
 // Window frame kind 9 (metal) has the darker background the dark palette is meant for.
 constexpr int kMetalFrame = 9;
 
+// The fixed grip styles, types 1 to 4.
+struct HandleStyle {
+    bool dimple;
+    bool large;
+    std::int32_t count;
+};
+constexpr HandleStyle kHandleStyles[] = {
+    {false, false, 3},  // 1: three small bars
+    {false, true, 2},   // 2: two large bars
+    {true, false, 3},   // 3: three small dimples
+    {true, true, 1},    // 4: one large dimple
+};
+
 // Grey levels of the large dimple, row by row from the top, columns from the left, in
 // hundredths; -1 marks a pixel that is not drawn.
 using DimpleLevels = int[5][5];
+// clang-format off
 constexpr DimpleLevels kDimpleNormal = {
-    {-1, 49, 9, 48, -1},    {48, 2, 22, 29, 56},  {11, 37, 64, 75, 65},
-    {57, 64, 100, 100, 83}, {-1, 75, 96, 84, -1},
+    {-1, 49,   9,  48, -1},
+    {48,  2,  22,  29, 56},
+    {11, 37,  64,  75, 65},
+    {57, 64, 100, 100, 83},
+    {-1, 75,  96,  84, -1},
 };
 constexpr DimpleLevels kDimpleInactive = {
-    {-1, 62, 42, 62, -1}, {61, 38, 48, 51, 65}, {44, 57, 71, 76, 72},
-    {67, 70, 88, 89, 80}, {-1, 77, 87, 81, -1},
+    {-1, 62, 42, 62, -1},
+    {61, 38, 48, 51, 65},
+    {44, 57, 71, 76, 72},
+    {67, 70, 88, 89, 80},
+    {-1, 77, 87, 81, -1},
 };
+// clang-format on
 
 }  // namespace
 
@@ -70,35 +91,19 @@ void SmartSplitter::fillDimpleTables() {
     }
 }
 
+// Type 0 chooses by itself; a type other than 0 to 4 draws no grip and leaves the rest
+// of the style as it was.
 void SmartSplitter::setHandleType(std::int32_t type) {
     initializeSmartSplitter();
-    switch (type) {
-        case 0:
-            chooseHandleType();
-            break;
-        case 1:
-            handleDimple = false;
-            handleLarge = false;
-            handleCount = 3;
-            break;
-        case 2:
-            handleDimple = false;
-            handleLarge = true;
-            handleCount = 2;
-            break;
-        case 3:
-            handleDimple = true;
-            handleLarge = false;
-            handleCount = 3;
-            break;
-        case 4:
-            handleDimple = true;
-            handleLarge = true;
-            handleCount = 1;
-            break;
-        default:
-            handleCount = 0;
-            break;
+    if (type == 0) {
+        chooseHandleType();
+    } else if (type >= 1 && type <= 4) {
+        const HandleStyle& style = kHandleStyles[type - 1];
+        handleDimple = style.dimple;
+        handleLarge = style.large;
+        handleCount = style.count;
+    } else {
+        handleCount = 0;
     }
     Refresh(true);
 }

@@ -62,6 +62,8 @@ protected:
     }
 
     void resizeEvent(QResizeEvent*) override { needsPaint = true; }
+    // A moved canvas is painted anew at its new place, as the framework does.
+    void moveEvent(QMoveEvent*) override { needsPaint = true; }
     // A canvas is painted anew when its window becomes active or inactive and when it
     // is enabled or disabled, as its look may depend on either.
     bool event(QEvent* event) override {

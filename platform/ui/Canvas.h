@@ -16,8 +16,8 @@ class Picture;
 // A control with its own drawing surface and mouse events.
 //
 // Drawing: the canvas keeps what is drawn on it. Refresh (and the first showing, a
-// change of size, its window becoming active or inactive, and its being enabled or
-// disabled) repaints it: the surface is cleared when EraseBackground is on, then
+// move or a change of size, its window becoming active or inactive, and its being
+// enabled or disabled) repaints it: the surface is cleared when EraseBackground is on, then
 // Paint is raised. Drawing through Graphics() at any other time shows at once and
 // stays until the next repaint. The backdrop picture lies beneath the surface.
 //

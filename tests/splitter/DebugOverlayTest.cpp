@@ -10,6 +10,8 @@
 #include "platform/ui/Window.h"
 #include "splitter/CanvasSmartSplitterDebugger.h"
 #include "splitter/SmartSplitter.h"
+#include "tests/splitter/MouseEvents.h"
+#include "tests/splitter/SplitterWindow.h"
 
 using splitter::CanvasSmartSplitterDebugger;
 using splitter::SmartSplitter;
@@ -35,22 +37,17 @@ protected:
 // field below it, the bar attaching both when it opens; an overlay of type Overlay (or
 // none) created last so that it lies over everything.
 template <class Overlay>
-struct DebugWindow {
+struct DebugWindow : SplitterWindow {
     platform::ScriptedDialogService dialogs;
-    platform::Window window;
-    platform::Listbox* above = new platform::Listbox(window, "above");
-    SmartSplitter* bar = nullptr;
+    platform::Listbox& above = add<platform::Listbox>("above", 20, 67, 288, 150);
+    SmartSplitter& bar = horizontalBar();
+    platform::EditField& below = add<platform::EditField>("below", 20, 229, 288, 53);
     Overlay* overlay = nullptr;
 
-    explicit DebugWindow(bool withOverlay = true) {
-        window.SetSize(400, 300);
-        above->SetBounds(20, 67, 288, 150);
-        bar = new SmartSplitter(window, "bar");
-        bar->SetBounds(20, 218, 288, 9);
-        auto* below = new platform::EditField(window, "below");
-        below->SetBounds(20, 229, 288, 53);
+    explicit DebugWindow(bool withOverlay = true, bool debugAtOpen = false) {
+        bar.Debug = debugAtOpen;
         if (withOverlay)
-            overlay = new Overlay(window, "overlay");
+            overlay = &add<Overlay>("overlay", 0, 0, 10, 10);
         window.Show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.widget()));
     }
@@ -63,10 +60,10 @@ QColor maskAt(CanvasSmartSplitterDebugger& overlay, int x, int y) {
 TEST(DebugOverlay, MarksTheSplitterItsRangeAndItsLabelsOnTheMaskedPicture) {
     DebugWindow<CanvasSmartSplitterDebugger> w;
     ASSERT_EQ(w.overlay->Width(), 400) << "the overlay stretches over its window";
-    ASSERT_EQ(w.bar->MinLimit, 58);
-    ASSERT_EQ(w.bar->MaxLimit, 282);
-    w.bar->setDebug(true);
-    ASSERT_EQ(w.bar->debugCanvas, w.overlay);
+    ASSERT_EQ(w.bar.MinLimit, 58);
+    ASSERT_EQ(w.bar.MaxLimit, 282);
+    w.bar.setDebug(true);
+    ASSERT_EQ(w.bar.debugCanvas, w.overlay);
     ASSERT_TRUE(w.overlay->p);
     EXPECT_TRUE(w.dialogs.texts().empty());
 
@@ -80,6 +77,7 @@ TEST(DebugOverlay, MarksTheSplitterItsRangeAndItsLabelsOnTheMaskedPicture) {
     const QColor label(34, 34, 34);
     const QColor clear(255, 255, 255);
     EXPECT_EQ(maskAt(*w.overlay, 307, 222), line) << "the bar's right edge";
+    EXPECT_EQ(maskAt(*w.overlay, 306, 222), line) << "two pixels wide, as on the picture";
     EXPECT_EQ(w.overlay->p->image().pixelColor(307, 222), QColor(0, 150, 0)) << "in green";
     EXPECT_EQ(maskAt(*w.overlay, 40, 88), line) << "the min offset line, 58 + 30";
     EXPECT_EQ(w.overlay->p->image().pixelColor(40, 88), QColor(0, 0, 150)) << "in blue";
@@ -104,30 +102,47 @@ TEST(DebugOverlay, MarksTheSplitterItsRangeAndItsLabelsOnTheMaskedPicture) {
     EXPECT_EQ(w.overlay->surface().pixelColor(307, 222).alpha(), 0);
 
     // Attached controls in red, a hidden one crossed as well.
-    w.above->SetVisible(false);
-    w.overlay->markControl(*w.above);
+    w.above.SetVisible(false);
+    w.overlay->markControl(w.above);
     EXPECT_EQ(w.overlay->p->image().pixelColor(20, 67), QColor(200, 0, 0));
     EXPECT_EQ(maskAt(*w.overlay, 163, 141), line) << "where the cross's lines meet";
 
-    w.bar->setDebug(false);
+    w.bar.setDebug(false);
     EXPECT_FALSE(w.overlay->debug);
-    EXPECT_EQ(w.bar->debugCanvas, nullptr);
+    EXPECT_EQ(w.bar.debugCanvas, nullptr);
+}
+
+TEST(DebugOverlay, FollowsTheBarWhileItIsDragged) {
+    DebugWindow<CanvasSmartSplitterDebugger> w;
+    w.bar.setDebug(true);
+    const auto mouse = [&](QEvent::Type type, QPoint inWindow, Qt::MouseButtons held) {
+        sendMouse(w.window, w.bar, type, inWindow, held);
+    };
+    mouse(QEvent::MouseButtonPress, {164, 222}, Qt::LeftButton);
+    w.overlay->widget()->repaint();
+    mouse(QEvent::MouseMove, {164, 182}, Qt::LeftButton);
+    ASSERT_EQ(w.bar.Top(), 178);
+    w.overlay->widget()->repaint();
+    const QImage shown = w.overlay->surface();
+    EXPECT_GT(shown.pixelColor(100, 186).alpha(), 0) << "the bar's lower edge at its new place";
+    EXPECT_EQ(shown.pixelColor(100, 226).alpha(), 0) << "and no longer at the old one";
+    mouse(QEvent::MouseButtonRelease, {164, 182}, Qt::NoButton);
 }
 
 TEST(DebugOverlay, TheTwoMessages) {
-    DebugWindow<CanvasSmartSplitterDebugger> none(false);
-    none.bar->setDebug(true);
-    none.bar->setDebug(true);
+    DebugWindow<CanvasSmartSplitterDebugger> none(false, true);
+    EXPECT_EQ(none.dialogs.texts(), std::vector<std::string>{kNoOverlay}) << "when it opens";
+    none.bar.setDebug(true);
     EXPECT_EQ(none.dialogs.texts(), (std::vector<std::string>{kNoOverlay, kNoOverlay}));
-    EXPECT_FALSE(none.bar->Debug);
-    EXPECT_EQ(none.bar->debugCanvas, nullptr);
+    EXPECT_FALSE(none.bar.Debug);
+    EXPECT_EQ(none.bar.debugCanvas, nullptr);
     none.dialogs.clear();
 
     DebugWindow<StarvedDebugger> starved;
-    starved.bar->setDebug(true);
+    starved.bar.setDebug(true);
     starved.overlay->clearP();
     EXPECT_EQ(starved.dialogs.texts(), std::vector<std::string>{kNoMemory}) << "once only";
-    EXPECT_TRUE(starved.bar->Debug) << "the splitter works as without an overlay";
+    EXPECT_TRUE(starved.bar.Debug) << "the splitter works as without an overlay";
     EXPECT_EQ(starved.overlay->p, nullptr);
 }
 

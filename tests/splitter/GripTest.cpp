@@ -10,6 +10,8 @@
 #include "platform/ui/Window.h"
 #include "splitter/Int32Conversion.h"
 #include "splitter/SmartSplitter.h"
+#include "tests/splitter/MouseEvents.h"
+#include "tests/splitter/SplitterWindow.h"
 
 using platform::HSV;
 using splitter::SmartSplitter;
@@ -20,26 +22,20 @@ QColor qt(platform::Color c) {
     return QColor(c.Red, c.Green, c.Blue);
 }
 
-// A shown window holding one splitter, directly or on the first page of a tab panel.
-struct GripWindow {
-    platform::Window window;
+// A window holding one splitter, directly or on the second page of a tab panel.
+struct GripWindow : SplitterWindow {
     SmartSplitter* bar = nullptr;
 
     GripWindow(int frame, bool inTabPanel, int left, int top, int width, int height) {
         window.SetFrame(frame);
-        window.SetSize(400, 300);
         platform::TabPanel* tabs = nullptr;
         if (inTabPanel) {
-            tabs = new platform::TabPanel(window, "tabs");
-            tabs->SetBounds(0, 0, 400, 300);
+            tabs = &add<platform::TabPanel>("tabs", 0, 0, 400, 300);
             tabs->AppendTab("Info");
             tabs->AppendTab("Patches");
             tabs->SetValue(1);
         }
-        bar = new SmartSplitter(window, "bar");
-        bar->SetBounds(left, top, width, height);
-        if (tabs)
-            bar->SetParent(tabs, 1);
+        bar = &add<SmartSplitter>("bar", left, top, width, height, tabs, 1);
     }
 
     void show() {
@@ -48,6 +44,9 @@ struct GripWindow {
     }
 
     QImage grab() const { return bar->widget()->grab().toImage(); }
+    void mouse(QEvent::Type type, QPoint inWindow, Qt::MouseButtons held) {
+        sendMouse(window, *bar, type, inWindow, held);
+    }
 };
 
 TEST(SmartSplitterGrip, AutomaticChoiceFollowsTheBackgroundAndTheBarsSize) {
@@ -139,22 +138,31 @@ TEST(SmartSplitterGrip, TheProgramsGripIsTwoShortLinesThatTurnLighterWhenInactiv
     expectGrip(0.70, "disabled");
 }
 
+// An outline drag shows the bar's outline from its first step until the release.
 TEST(SmartSplitterGrip, OutlineWhileAnOutlineDragIsInProgressAndNothingWhenConcealed) {
     GripWindow w(0, true, 20, 218, 288, 9);
-    w.show();
     w.bar->DisableLiveDrag = true;
-    w.bar->mouseDownTriggered = true;
-    w.bar->Refresh(true);
-    QImage shot = w.grab();
+    w.show();
     const QColor medium = qt(HSV(0, 0, 0.62));
+    const QColor dark = qt(HSV(0, 0, 0.55));
+    w.mouse(QEvent::MouseButtonPress, {164, 222}, Qt::LeftButton);
+    w.mouse(QEvent::MouseMove, {164, 202}, Qt::LeftButton);
+    ASSERT_EQ(w.bar->Top(), 198);
+    QImage shot = w.grab();
     EXPECT_EQ(shot.pixelColor(0, 0), medium);
     EXPECT_EQ(shot.pixelColor(287, 8), medium);
-    EXPECT_EQ(shot.pixelColor(144, 3), qt(HSV(0, 0, 0.55))) << "the grip is drawn over it";
+    EXPECT_EQ(shot.pixelColor(144, 3), dark) << "the grip is drawn over it";
 
+    w.mouse(QEvent::MouseButtonRelease, {164, 202}, Qt::NoButton);
+    shot = w.grab();
+    EXPECT_NE(shot.pixelColor(0, 0), medium) << "gone after the release";
+    EXPECT_EQ(shot.pixelColor(144, 3), dark);
+
+    w.bar->mouseDownTriggered = true;
     w.bar->setConceal(true);
     shot = w.grab();
-    EXPECT_NE(shot.pixelColor(0, 0), medium);
-    EXPECT_NE(shot.pixelColor(144, 3), qt(HSV(0, 0, 0.55)));
+    EXPECT_NE(shot.pixelColor(0, 0), medium) << "a concealed bar draws not even the outline";
+    EXPECT_NE(shot.pixelColor(144, 3), dark);
 }
 
 // Large bars lie side by side across the bar: a light line with a medium one behind it
@@ -183,10 +191,15 @@ TEST(SmartSplitterGrip, LargeBarsOnAVerticalBar) {
 // The large dimple on a metal window: its grey table read (column, row), corners left
 // alone.
 TEST(SmartSplitterGrip, LargeDimpleDrawsItsGreyTable) {
+    // clang-format off
     const int levels[5][5] = {
-        {-1, 49, 9, 48, -1},    {48, 2, 22, 29, 56},  {11, 37, 64, 75, 65},
-        {57, 64, 100, 100, 83}, {-1, 75, 96, 84, -1},
+        {-1, 49,   9,  48, -1},
+        {48,  2,  22,  29, 56},
+        {11, 37,  64,  75, 65},
+        {57, 64, 100, 100, 83},
+        {-1, 75,  96,  84, -1},
     };
+    // clang-format on
     GripWindow w(9, false, 20, 60, 100, 9);
     w.show();
     ASSERT_TRUE(w.bar->handleDimple && w.bar->handleLarge);

@@ -135,13 +135,14 @@ TEST_F(CanvasFixture, ACanvasIsPaintedAnewWhenItsLookMayChange) {
     Window other;
     EXPECT_TRUE(paintedAgain([&] {
         other.Show();
-        QTest::qWaitForWindowActive(other.widget());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(other.widget()));
     })) << "its window became inactive";
     EXPECT_TRUE(paintedAgain([&] {
         window.widget()->activateWindow();
-        QTest::qWaitForWindowActive(window.widget());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.widget()));
     })) << "its window became active";
     EXPECT_TRUE(paintedAgain([&] { canvas->SetEnabled(false); })) << "disabled";
+    EXPECT_TRUE(paintedAgain([&] { canvas->SetTop(canvas->Top() + 5); })) << "moved";
 }
 
 }  // namespace
