@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dialogs/ScriptedDialogService.h"
 #include "platform/ui/EditField.h"
 #include "platform/ui/Listbox.h"
 #include "splitter/SmartSplitter.h"
@@ -123,6 +124,23 @@ TEST(SmartSplitterMovement, ProportionsTakeAnyNumberAndWholeNumbersConvertExactl
     EXPECT_DOUBLE_EQ(w.bar.proportion(), 168.0 / 224);
     w.bar.setProportion(std::numeric_limits<double>::infinity());
     EXPECT_EQ(w.bar.Top(), 282);
+}
+
+// With warnings on, a whole number other than 0 or 1 is refused as a proportion.
+TEST(SmartSplitterMovement, AWholeNumberProportionMayBeRefusedWithAMessage) {
+    TwoControls w;
+    platform::ScriptedDialogService dialogs;
+    w.bar.showWarningsDialogs = true;
+    w.bar.setProportion(std::int32_t{2});
+    EXPECT_EQ(w.bar.Top(), 218);
+    EXPECT_EQ(dialogs.texts(),
+              std::vector<std::string>{
+                  "The value type passed to the SmartSplitter 'bar' method 'setProportion' is not "
+                  "a single or double.\n\nProportion must be referenced as a single or double - "
+                  "double is preferred as that is how it is referenced internally."});
+    w.bar.setProportion(std::int32_t{1});
+    EXPECT_EQ(w.bar.Top(), 282);
+    EXPECT_EQ(dialogs.texts().size(), 1u);
 }
 
 TEST(SmartSplitterMovement, TheLimitSettersKeepWhatTheyAreGiven) {
