@@ -11,6 +11,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/StaticText.h"
 #include "platform/ui/Thread.h"
+#include "splitter/SmartSplitter.h"
 
 namespace quarvelt {
 
@@ -156,7 +157,11 @@ void main::CreateControls() {
     secure_check = place<platform::CheckBox>("secure_check", PatchesPage, 320, 260, 60, 20);
     secure_check->SetCaption("Secure");
 
-    // The splitter between patch_list and patch_descript takes this place in the order.
+    // Every limit, offset and switch of the splitter keeps its design value 0 or False:
+    // when the window opens it attaches patch_list and patch_descript by itself.
+    smart_splitter = place<splitter::SmartSplitter>("smart_splitter", PatchesPage, 20, 218, 288, 9);
+    smart_splitter->SetAcceptFocus(false);
+    smart_splitter->SetEraseBackground(true);
 
     patch_descript = place<platform::EditField>("patch_descript", PatchesPage, 20, 229, 288, 53);
     patch_descript->SetMultiLine(true);

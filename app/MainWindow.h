@@ -27,6 +27,10 @@ class TabPanel;
 class Thread;
 }  // namespace platform
 
+namespace splitter {
+class SmartSplitter;
+}  // namespace splitter
+
 namespace quarvelt {
 
 class description_control;
@@ -82,6 +86,7 @@ public:
     platform::Separator* Separator1 = nullptr;
     platform::PushButton* patch_create = nullptr;
     platform::CheckBox* secure_check = nullptr;
+    splitter::SmartSplitter* smart_splitter = nullptr;
     platform::EditField* patch_descript = nullptr;
     platform::Thread* patch_thread = nullptr;
     platform::PushButton* folder_lib_push = nullptr;

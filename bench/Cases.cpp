@@ -77,16 +77,19 @@ std::vector<BenchCase> make_cases(const BenchFolder& f) {
             return same_bytes(maps.Child(std::string(BenchFolder::MapName) + ".map"), expected);
         };
     };
-    auto created = [&f] { return f.output().Child("created.qv").Length() > 80; };
+    // The packages made while the inputs were laid out came from the same maps.
+    auto created = [&f](platform::FolderItem expected) {
+        return [&f, expected] { return same_bytes(f.output().Child("created.qv"), expected); };
+    };
     auto copy_map = [&f] { copy(f.unmodded(), f.output().Child("copy.map")); };
     auto map_size = static_cast<double>(BenchFolder::MapSize);
-    auto dense_package = static_cast<double>(f.dense_package().Length());
     return {
-        {"create \"Patch\" identical", create(f, f.identical(), 0), read_maps, std::nullopt, 1.5,
+        {"create \"Patch\" identical", create(f, f.identical(), 0), read_maps, std::nullopt, 0.6,
          [&f] { return f.output().Child("created.qv").Length() == 80 + 38; }},
-        {"create \"Patch\" 0.01%", create(f, f.sparse(), 0), read_maps, std::nullopt, 1.5, created},
-        {"create \"Patch\" 1%", create(f, f.dense(), 0), read_maps, 3 * dense_package + 32 * MiB,
-         3.5, created},
+        {"create \"Patch\" 0.01%", create(f, f.sparse(), 0), read_maps, std::nullopt, 0.6,
+         created(f.sparse_package())},
+        {"create \"Patch\" 1%", create(f, f.dense(), 0), read_maps, 64 * MiB, 1.2,
+         created(f.dense_package())},
         {"create \"Replace\"", create(f, f.dense(), 1), copy_map, 1.5 * map_size + 32 * MiB, 1.5,
          [&f] {
              return f.output().Child("created.qv").Length() == 80 + BenchFolder::MapSize + 38;

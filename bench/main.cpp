@@ -1,6 +1,5 @@
 // Measures patch creation, installing and uninstalling on a 256 MiB map against plain
 // file operations. Run on demand: quarvelt_bench [runs]
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,9 +38,26 @@ bool report_alerts(const platform::ScriptedDialogService& dialogs) {
     return any;
 }
 
+// Where a case's process leaves its peak resident memory.
+constexpr const char* PeakFile = "peak";
+
+// The peak resident memory of this process in bytes, or -1. The kernel's high-water mark
+// of the process's own memory: a forked child's rusage would also count what its parent
+// held when it forked.
+double own_peak() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) {
+            return std::stod(line.substr(6)) * 1024;
+        }
+    }
+    return -1;
+}
+
 // Runs case `index` alone in a new process and returns its peak resident memory in bytes.
 double peak_of_case(std::size_t index, const std::filesystem::path& folder) {
     std::string case_argument = std::to_string(index);
+    std::filesystem::remove(folder / PeakFile);
     pid_t child = ::fork();
     if (child == 0) {
         ::execl("/proc/self/exe", "quarvelt_bench", "--case", case_argument.c_str(), folder.c_str(),
@@ -48,12 +65,13 @@ double peak_of_case(std::size_t index, const std::filesystem::path& folder) {
         std::_Exit(127);
     }
     int status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
         return -1;
     }
-    return static_cast<double>(usage.ru_maxrss) * 1024;
+    double peak = -1;
+    std::ifstream(folder / PeakFile) >> peak;
+    return peak;
 }
 
 int run_one_case(std::size_t index, const std::filesystem::path& folder) {
@@ -65,6 +83,7 @@ int run_one_case(std::size_t index, const std::filesystem::path& folder) {
     }
     clear_outputs(bench);
     cases[index].ours();
+    std::ofstream(folder / PeakFile) << static_cast<long long>(own_peak());
     return report_alerts(dialogs) ? 1 : 0;
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstddef>
+
 #include "platform/files/BinaryStream.h"
 #include "platform/files/MemoryBlock.h"
+
+// The share of the files one thread compares at a time.
+constexpr std::size_t DifferenceRangeBytes = std::size_t{4} << 20;
 
 // The change records of a modded file against its unmodded version, as the word-by-word
 // walk gives them: aligned 4-byte words are compared while neither file is at its end,
@@ -10,8 +15,12 @@
 // Words beyond the modded file's end give nothing. A file's partial last word reads as
 // if filled up with 0 bytes.
 //
-// Both streams are read once from their start, in large blocks; equal stretches are
-// skipped by block compares. Every offset must fit a record's signed 32-bit field, so
-// the caller refuses files longer than 2 GiB.
+// The walk is cut into ranges of `range_bytes` (a positive multiple of 4, so that no word
+// straddles two ranges), which the machine's cores, at most 16, compare at once; each
+// reads its range through positional reads in large blocks and skips equal stretches by
+// block compares, and the ranges' records are joined in file order. The streams must be
+// left alone meanwhile; a failed read shows in their ReadError. Every offset must fit a
+// record's signed 32-bit field, so the caller refuses files longer than 2 GiB.
 platform::MemoryBlock BuildDifferences(platform::BinaryStream& modded,
-                                       platform::BinaryStream& unmodded);
+                                       platform::BinaryStream& unmodded,
+                                       std::size_t range_bytes = DifferenceRangeBytes);

@@ -28,6 +28,11 @@ public:
         return count;
     }
 
+    std::size_t ReadUnbuffered(std::int64_t position, void* destination,
+                               std::size_t count) override {
+        return ReadAt(position, destination, count);
+    }
+
     void WriteAt(std::int64_t position, const void* source, std::size_t count) override {
         block_.SetStringValue(static_cast<std::size_t>(position),
                               {static_cast<const char*>(source), count});
@@ -112,6 +117,11 @@ std::size_t BinaryStream::ReadInto(void* destination, std::size_t count) {
     std::size_t got = backend_->ReadAt(position_, destination, count);
     position_ += static_cast<std::int64_t>(got);
     return got;
+}
+
+std::size_t BinaryStream::ReadUnbuffered(std::int64_t position, void* destination,
+                                         std::size_t count) {
+    return backend_->ReadUnbuffered(position, destination, count);
 }
 
 void BinaryStream::WriteInt8(std::int8_t value) {

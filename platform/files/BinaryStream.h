@@ -49,6 +49,12 @@ public:
     std::string Read(std::size_t count);
     // Reads up to `count` bytes into `destination`; returns how many were read.
     std::size_t ReadInto(void* destination, std::size_t count);
+    // Reads up to `count` bytes at `position` straight from the file, past the buffer and
+    // leaving the position alone; returns how many were read and counts a short read as
+    // ReadError does. Several threads may read one stream this way at once, as long as
+    // nothing else uses the stream meanwhile; bytes written but not yet flushed are not
+    // seen.
+    std::size_t ReadUnbuffered(std::int64_t position, void* destination, std::size_t count);
 
     void WriteInt8(std::int8_t value);
     void WriteUInt8(std::uint8_t value);

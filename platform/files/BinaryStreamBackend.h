@@ -16,6 +16,9 @@ public:
     virtual std::int64_t Length() const = 0;
     // Copies up to `count` bytes at `position`; returns how many (0 at or past the end).
     virtual std::size_t ReadAt(std::int64_t position, void* destination, std::size_t count) = 0;
+    // As ReadAt, but past any buffer and safe to call from several threads at once.
+    virtual std::size_t ReadUnbuffered(std::int64_t position, void* destination,
+                                       std::size_t count) = 0;
     // Writes at `position`; a gap between the end and `position` becomes zero bytes.
     virtual void WriteAt(std::int64_t position, const void* source, std::size_t count) = 0;
     virtual bool WriteError() const = 0;

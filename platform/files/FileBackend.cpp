@@ -56,12 +56,9 @@ std::size_t FileBackend::ReadAt(std::int64_t position, void* destination, std::s
         return 0;
     }
     count = static_cast<std::size_t>(std::min<std::int64_t>(count, length_ - position));
-    bool error = false;
     if (count >= kWindowSize) {
         Flush();
-        std::size_t read = ReadFully(fd_, destination, count, position, error);
-        readFailed_ = readFailed_ || error || read < count;
-        return read;
+        return ReadUnbuffered(position, destination, count);
     }
     auto* bytes = static_cast<std::uint8_t*>(destination);
     std::size_t done = 0;
@@ -78,6 +75,20 @@ std::size_t FileBackend::ReadAt(std::int64_t position, void* destination, std::s
         done += chunk;
     }
     return done;
+}
+
+std::size_t FileBackend::ReadUnbuffered(std::int64_t position, void* destination,
+                                        std::size_t count) {
+    if (fd_ < 0 || position >= length_) {
+        return 0;
+    }
+    count = static_cast<std::size_t>(std::min<std::int64_t>(count, length_ - position));
+    bool error = false;
+    std::size_t read = ReadFully(fd_, destination, count, position, error);
+    if (error || read < count) {
+        readFailed_ = true;
+    }
+    return read;
 }
 
 void FileBackend::WriteAt(std::int64_t position, const void* source, std::size_t count) {
@@ -146,7 +157,9 @@ void FileBackend::LoadWindow(std::int64_t position) {
     bool error = false;
     windowLength_ =
         expected == 0 ? 0 : ReadFully(fd_, window_.get(), expected, windowStart_, error);
-    readFailed_ = readFailed_ || error || windowLength_ < expected;
+    if (error || windowLength_ < expected) {
+        readFailed_ = true;
+    }
     // After a failed read the window must not pass for the end of the file.
     windowLoaded_ = !error;
     if (error) {

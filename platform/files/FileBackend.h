@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,8 @@ public:
 
     std::int64_t Length() const override { return length_; }
     std::size_t ReadAt(std::int64_t position, void* destination, std::size_t count) override;
+    std::size_t ReadUnbuffered(std::int64_t position, void* destination,
+                               std::size_t count) override;
     void WriteAt(std::int64_t position, const void* source, std::size_t count) override;
     bool WriteError() const override { return failed_; }
     bool ReadError() const override { return readFailed_; }
@@ -39,7 +42,7 @@ private:
     int fd_;
     bool writeable_;
     bool failed_ = false;
-    bool readFailed_ = false;
+    std::atomic<bool> readFailed_ = false;  // set by concurrent unbuffered reads too
     std::int64_t length_;
 
     // The window caches the file from windowStart_; windowLength_ bytes of it are valid.

@@ -62,6 +62,23 @@ protected:
     }
 
     void resizeEvent(QResizeEvent*) override { needsPaint = true; }
+    // A moved canvas is painted anew at its new place, as the framework does.
+    void moveEvent(QMoveEvent*) override { needsPaint = true; }
+    // A canvas is painted anew when its window becomes active or inactive and when it
+    // is enabled or disabled, as its look may depend on either.
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::WindowActivate:
+            case QEvent::WindowDeactivate:
+            case QEvent::EnabledChange:
+                needsPaint = true;
+                update();
+                break;
+            default:
+                break;
+        }
+        return QWidget::event(event);
+    }
     // A canvas shown again is painted anew, as after a Refresh.
     void showEvent(QShowEvent*) override { needsPaint = true; }
 
@@ -133,6 +150,11 @@ void Canvas::SetBackdrop(std::shared_ptr<Picture> picture) {
 void Canvas::SetAcceptFocus(bool accept) {
     acceptFocus_ = accept;
     widget()->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void Canvas::SetLetsMouseThrough(bool through) {
+    letsMouseThrough_ = through;
+    widget()->setAttribute(Qt::WA_TransparentForMouseEvents, through);
 }
 
 void Canvas::Refresh(bool eraseBackground) {

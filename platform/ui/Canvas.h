@@ -15,8 +15,9 @@ class Picture;
 
 // A control with its own drawing surface and mouse events.
 //
-// Drawing: the canvas keeps what is drawn on it. Refresh (and the first showing, and a
-// change of size) repaints it: the surface is cleared when EraseBackground is on, then
+// Drawing: the canvas keeps what is drawn on it. Refresh (and the first showing, a
+// move or a change of size, its window becoming active or inactive, and its being
+// enabled or disabled) repaints it: the surface is cleared when EraseBackground is on, then
 // Paint is raised. Drawing through Graphics() at any other time shows at once and
 // stays until the next repaint. The backdrop picture lies beneath the surface.
 //
@@ -34,6 +35,10 @@ public:
     void SetEraseBackground(bool erase) { eraseBackground_ = erase; }
     bool AcceptFocus() const { return acceptFocus_; }
     void SetAcceptFocus(bool accept);
+    // A canvas that lets the mouse through leaves clicks and drags to the controls
+    // beneath it and raises no mouse events itself.
+    bool LetsMouseThrough() const { return letsMouseThrough_; }
+    void SetLetsMouseThrough(bool through);
 
     // The canvas's own drawing context (the one Paint receives).
     platform::Graphics& Graphics() { return graphics_; }
@@ -81,6 +86,7 @@ private:
     std::shared_ptr<Picture> backdrop_;
     bool eraseBackground_ = true;
     bool acceptFocus_ = false;
+    bool letsMouseThrough_ = false;
     platform::Graphics graphics_;
 
     friend class Surface;

@@ -143,11 +143,17 @@ void Graphics::DrawPicture(const Picture& picture, int x, int y) {
 
 void Graphics::DrawPicture(const Picture& picture, int x, int y, int width, int height, int sourceX,
                            int sourceY, int sourceWidth, int sourceHeight) {
-    const QImage source = picture.Composed();
+    const QRect whole(0, 0, picture.Width(), picture.Height());
     const QRect from = sourceWidth < 0 || sourceHeight < 0
-                           ? source.rect()
+                           ? whole
                            : QRect(sourceX, sourceY, sourceWidth, sourceHeight);
-    paint([&](QPainter& painter) { painter.drawImage(QRect(x, y, width, height), source, from); });
+    // Only the part drawn is composed with the mask: a large picture costs what is shown.
+    const QRect area = from.intersected(whole);
+    const QImage source = picture.Composed(area);
+    const QRect inSource = from.translated(-area.topLeft());
+    paint([&](QPainter& painter) {
+        painter.drawImage(QRect(x, y, width, height), source, inSource);
+    });
 }
 
 }  // namespace platform

@@ -37,12 +37,17 @@ std::shared_ptr<Picture> Picture::Mask() {
     return mask_;
 }
 
-// Mask grey g leaves (255 - g) / 255 of the pixel; Transparent 1 drops white pixels.
 QImage Picture::Composed() const {
+    return Composed(image_.rect());
+}
+
+// Mask grey g leaves (255 - g) / 255 of the pixel; Transparent 1 drops white pixels.
+QImage Picture::Composed(const QRect& region) const {
+    const QRect area = region.intersected(image_.rect());
     if (!mask_ && transparent_ != 1)
-        return image_;
-    QImage result = image_;
-    const QImage mask = mask_ ? mask_->image_.scaled(image_.size()) : QImage();
+        return area == image_.rect() ? image_ : image_.copy(area);
+    QImage result = image_.copy(area);
+    const QImage mask = mask_ ? mask_->image_.scaled(image_.size()).copy(area) : QImage();
     for (int y = 0; y < result.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
         const auto* maskLine =

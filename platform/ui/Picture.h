@@ -42,6 +42,9 @@ public:
     QImage& image() { return image_; }
     // The picture as it is drawn: mask and transparency applied.
     QImage Composed() const;
+    // The same for one region only, so that drawing part of a large picture costs
+    // only that part.
+    QImage Composed(const QRect& region) const;
 
 private:
     QImage image_;

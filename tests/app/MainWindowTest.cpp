@@ -19,6 +19,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/StaticText.h"
 #include "platform/ui/Thread.h"
+#include "splitter/SmartSplitter.h"
 #include "tests/app/AppTesting.h"
 
 namespace {
@@ -44,6 +45,10 @@ std::string describe(Control* control) {
         for (int page = 0; page < tabs->PanelCount(); ++page)
             text += " " + quoted(tabs->Caption(page));
         return text + ", showing " + quoted(tabs->Caption(tabs->Value()));
+    }
+    if (auto* bar = dynamic_cast<splitter::SmartSplitter*>(control)) {
+        return std::string("splitter") + (bar->AcceptFocus() ? ", takes focus" : "") +
+               (bar->EraseBackground() ? ", erases its background" : "");
     }
     if (auto* button = dynamic_cast<PushButton*>(control)) {
         return "push button " + quoted(button->Caption()) + (button->Default() ? ", default" : "") +
@@ -159,6 +164,8 @@ const std::vector<Row> designTable = {
     {"patch_create", Create, 155, 270, 80, 20, Default, "push button \"Create\"", true, true,
      "Action: patch_create_Action"},
     {"secure_check", Patches, 320, 260, 60, 20, 10, "check box \"Secure\"", true, true, ""},
+    {"smart_splitter", Patches, 20, 218, 288, 9, 10, "splitter, erases its background", true, true,
+     ""},
     {"patch_descript", Patches, 20, 229, 288, 53, 10,
      "multi-line text field \"\", read-only, vertical scroll bar", true, true, ""},
     {"patch_thread", Window, 0, 0, 0, 0, Default, "thread, priority 5, default stack", true, true,

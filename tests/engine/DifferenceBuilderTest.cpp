@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <random>
 
 #include "engine/DifferenceBuilder.h"
@@ -43,10 +44,16 @@ struct Streams {
     BinaryStream modded{modded_block}, unmodded{unmodded_block};
 };
 
-std::string fast(const std::string& modded, const std::string& unmodded) {
+std::string fast(const std::string& modded, const std::string& unmodded,
+                 std::size_t range_bytes = DifferenceRangeBytes) {
     Streams streams(modded, unmodded);
-    return std::string(BuildDifferences(streams.modded, streams.unmodded).View());
+    return std::string(BuildDifferences(streams.modded, streams.unmodded, range_bytes).View());
 }
+
+// Ranges of three words, of a page and a word, of a 256 KiB read block and three words,
+// and the default: their borders fall inside 64-byte chunks, pages and blocks, so the
+// records of neighbouring ranges must join exactly where the walk runs on.
+constexpr std::size_t RangeSizes[] = {12, 4100, (1 << 18) + 12, DifferenceRangeBytes};
 
 std::string reference(const std::string& modded, const std::string& unmodded) {
     Streams streams(modded, unmodded);
@@ -117,9 +124,12 @@ TEST(DifferenceBuilder, MatchesTheWordByWordWalk) {
                 if (modded_length > unmodded_length + 4) {
                     modded[modded_length - 2] = 'x';  // a nonzero word in the tail
                 }
-                SCOPED_TRACE(::testing::Message()
-                             << unmodded_length << " " << modded_length << " " << share);
-                EXPECT_EQ(fast(modded, unmodded), reference(modded, unmodded));
+                std::string expected = reference(modded, unmodded);
+                for (std::size_t range_bytes : RangeSizes) {
+                    SCOPED_TRACE(::testing::Message() << unmodded_length << " " << modded_length
+                                                      << " " << share << " " << range_bytes);
+                    EXPECT_EQ(fast(modded, unmodded, range_bytes), expected);
+                }
             }
         }
     }
@@ -138,7 +148,29 @@ TEST(DifferenceBuilder, ReadsFilesAcrossBlockBoundaries) {
     auto m = BinaryStream::Open(temp.child("mod"), false);
     auto o = BinaryStream::Open(temp.child("orig"), false);
     m->LittleEndian = o->LittleEndian = true;
-    EXPECT_EQ(std::string(BuildDifferences(*m, *o).View()), reference(modded, unmodded));
+    std::string expected = reference(modded, unmodded);
+    for (std::size_t range_bytes : RangeSizes) {
+        EXPECT_EQ(std::string(BuildDifferences(*m, *o, range_bytes).View()), expected)
+            << range_bytes;
+    }
+    EXPECT_FALSE(m->ReadError());
+    EXPECT_FALSE(o->ReadError());
+}
+
+// A file that lost bytes after it was opened fails the read of whichever ranges reach
+// them; the failure shows on that file's stream alone, for the caller to report once.
+TEST(DifferenceBuilder, AShortReadShowsOnTheFileThatShrank) {
+    testing_support::TempFolder temp;
+    for (const char* shrinking : {"mod", "orig"}) {
+        writeFile(temp.child("mod"), std::string(3 << 20, 'a'));
+        writeFile(temp.child("orig"), std::string(3 << 20, 'b'));
+        auto m = BinaryStream::Open(temp.child("mod"), false);
+        auto o = BinaryStream::Open(temp.child("orig"), false);
+        std::filesystem::resize_file(temp.child(shrinking).Path(), 1 << 20);
+        BuildDifferences(*m, *o, 1 << 16);
+        EXPECT_EQ(m->ReadError(), shrinking == std::string("mod")) << shrinking;
+        EXPECT_EQ(o->ReadError(), shrinking == std::string("orig")) << shrinking;
+    }
 }
 
 }  // namespace

@@ -247,6 +247,21 @@ TEST_F(CreatePatchTest, FailuresLeaveAnEmptyPackage) {
     }
 }
 
+// A kernel attribute file claims a page but holds a few bytes, so reading it as the modded
+// map fails as a disk error would: the failure is reported once and the package is empty.
+TEST_F(CreatePatchTest, AFailedReadIsReportedOnce) {
+    FolderItem short_file{std::filesystem::path("/sys/devices/system/cpu/online")};
+    if (short_file.Length() <= static_cast<std::int64_t>(readFile(short_file).size())) {
+        GTEST_SKIP() << "no file here that holds fewer bytes than its length";
+    }
+    choose_maps(orig, orig);
+    Patch::map_target_f = short_file;
+    writeFile(package, "an older package");
+    EXPECT_EQ(create(), "");
+    EXPECT_EQ(dialogs.texts(),
+              std::vector<std::string>{"Could not read the file: " + short_file.AbsolutePath()});
+}
+
 TEST_F(CreatePatchTest, PackageOverAnInputIsRefused) {
     choose_maps(orig, orig);
     Patch::sounds = true;

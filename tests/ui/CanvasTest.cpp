@@ -112,4 +112,37 @@ TEST_F(CanvasFixture, ShowingACanvasAgainPaintsIt) {
     EXPECT_EQ(paints, before + 1);
 }
 
+TEST_F(CanvasFixture, ACanvasThatLetsTheMouseThroughLeavesItToTheControlBeneath) {
+    auto* overlay = new Canvas(window, "overlay");
+    overlay->SetBounds(0, 0, 300, 300);
+    const QPoint onCanvas(25, 104);
+    EXPECT_EQ(window.ContentWidget()->childAt(onCanvas), overlay->widget());
+    overlay->SetLetsMouseThrough(true);
+    EXPECT_EQ(window.ContentWidget()->childAt(onCanvas), canvas->widget());
+}
+
+TEST_F(CanvasFixture, ACanvasIsPaintedAnewWhenItsLookMayChange) {
+    int paints = 0;
+    canvas->Paint = [&](Graphics&) { ++paints; };
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.widget()));
+    canvas->widget()->repaint();
+    const auto paintedAgain = [&](const std::function<void()>& change) {
+        const int before = paints;
+        change();
+        canvas->widget()->repaint();
+        return paints == before + 1;
+    };
+    Window other;
+    EXPECT_TRUE(paintedAgain([&] {
+        other.Show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(other.widget()));
+    })) << "its window became inactive";
+    EXPECT_TRUE(paintedAgain([&] {
+        window.widget()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.widget()));
+    })) << "its window became active";
+    EXPECT_TRUE(paintedAgain([&] { canvas->SetEnabled(false); })) << "disabled";
+    EXPECT_TRUE(paintedAgain([&] { canvas->SetTop(canvas->Top() + 5); })) << "moved";
+}
+
 }  // namespace

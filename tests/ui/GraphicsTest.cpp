@@ -55,6 +55,12 @@ TEST(Graphics, MaskDecidesWhatIsDrawn) {
     target->Graphics().DrawPicture(*picture, 0, 0, 4, 1, 0, 0, 4, 1);
     EXPECT_EQ(target->image().pixelColor(0, 0), QColor(Qt::white));
     EXPECT_EQ(target->image().pixelColor(3, 0), QColor(0, 0, 255));
+
+    // Part of the picture, drawn at the same place: only that part is covered.
+    auto part = Picture::New(4, 1);
+    part->Graphics().DrawPicture(*picture, 2, 0, 1, 1, 2, 0, 1, 1);
+    EXPECT_EQ(part->image().pixelColor(2, 0), QColor(0, 0, 255));
+    EXPECT_EQ(part->image().pixelColor(3, 0), QColor(Qt::white));
 }
 
 TEST(Graphics, ColoursFromHsvAndText) {

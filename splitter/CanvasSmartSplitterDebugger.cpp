@@ -1,0 +1,211 @@
+#include "splitter/CanvasSmartSplitterDebugger.h"
+
+#include <algorithm>
+
+#include "platform/dialogs/DialogService.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "splitter/Int32Conversion.h"
+#include "splitter/SmartSplitter.h"
+
+namespace splitter {
+
+using platform::Color;
+using platform::RectControl;
+
+namespace {
+
+const Color kRed = platform::RGB(200, 0, 0);
+const Color kBlue = platform::RGB(0, 0, 150);
+const Color kGreen = platform::RGB(0, 150, 0);
+const Color kLabelText = platform::HSV(0, 0, 0.94);
+// Mask greys: white leaves the window visible, darker covers it more.
+const Color kMaskClear = platform::RGB(255, 255, 255);
+const Color kMaskLine = platform::RGB(68, 68, 68);
+const Color kMaskLabel = platform::RGB(34, 34, 34);
+
+constexpr int kBoxHeight = 11;
+
+}  // namespace
+
+CanvasSmartSplitterDebugger::CanvasSmartSplitterDebugger(platform::ControlOwner& owner,
+                                                         std::string name)
+    : Canvas(owner, std::move(name)) {
+    SetLetsMouseThrough(true);
+}
+
+void CanvasSmartSplitterDebugger::Event_Open() {
+    SetLocks(true, true, true, true);
+    if (platform::Window* window = Window())
+        SetBounds(0, 0, window->Width(), window->Height());
+    boxHeight = kBoxHeight;
+}
+
+void CanvasSmartSplitterDebugger::Event_Paint(platform::Graphics& g) {
+    const int w = maxXdrawn - minXdrawn;
+    const int h = maxYdrawn - minYdrawn;
+    if (debug && p && w > 0 && h > 0)
+        g.DrawPicture(*p, minXdrawn, minYdrawn, w, h, minXdrawn, minYdrawn, w, h);
+    if (Width() != lastWidth || Height() != lastHeight)
+        clearP();
+    lastWidth = Width();
+    lastHeight = Height();
+}
+
+std::shared_ptr<platform::Picture> CanvasSmartSplitterDebugger::newPicture(int width, int height,
+                                                                           int depth) {
+    return platform::Picture::New(width, height, depth);
+}
+
+// The picture has the main screen's size, so that no resize of the window needs a new
+// one. Without memory for it the overlay says so once and then tries again silently.
+bool CanvasSmartSplitterDebugger::createP() {
+    if (debug && !p) {
+        const platform::ScreenInfo screen = platform::Screen(0);
+        p = newPicture(screen.Width, screen.Height, screen.Depth);
+        if (p) {
+            setUpPicture();
+        } else if (!alreadyWarned) {
+            alreadyWarned = true;
+            platform::MsgBox(
+                "CanvasSmartSplitterDebugger can not be initialized.   Not enough available "
+                "memory.");
+        }
+    }
+    return !p;
+}
+
+void CanvasSmartSplitterDebugger::setUpPicture() {
+    for (platform::Graphics* g : {&p->Graphics(), &p->Mask()->Graphics()}) {
+        // The mask's pen matches the picture's, so that a mark shows whole.
+        g->PenWidth = 2;
+        g->PenHeight = 2;
+    }
+    platform::Graphics& g = p->Graphics();
+    g.TextFont = "Geneva";
+    g.TextSize = 9;
+    g.Bold = true;
+    p->SetTransparent(1);
+}
+
+void CanvasSmartSplitterDebugger::clearP() {
+    if (createP())
+        return;
+    p->Graphics().ClearRect(0, 0, Width(), Height());
+    platform::Graphics& mask = p->Mask()->Graphics();
+    mask.ForeColor = kMaskClear;
+    mask.FillRect(0, 0, Width(), Height());
+    minXdrawn = Width();
+    minYdrawn = Height();
+    maxXdrawn = 0;
+    maxYdrawn = 0;
+}
+
+void CanvasSmartSplitterDebugger::drawLine(int x1, int y1, int x2, int y2) {
+    p->Graphics().DrawLine(x1, y1, x2, y2);
+    platform::Graphics& mask = p->Mask()->Graphics();
+    mask.ForeColor = kMaskLine;
+    mask.DrawLine(x1, y1, x2, y2);
+}
+
+void CanvasSmartSplitterDebugger::drawRect(int x, int y, int width, int height) {
+    p->Graphics().DrawRect(x, y, width, height);
+    platform::Graphics& mask = p->Mask()->Graphics();
+    mask.ForeColor = kMaskLine;
+    mask.DrawRect(x, y, width, height);
+    minXdrawn = std::min(minXdrawn, x);
+    minYdrawn = std::min(minYdrawn, y);
+    maxXdrawn = std::max(maxXdrawn, x + width);
+    maxYdrawn = std::max(maxYdrawn, y + height);
+}
+
+void CanvasSmartSplitterDebugger::drawX(const RectControl& c) {
+    const int right = c.Left() + c.Width() - 2;
+    const int bottom = c.Top() + c.Height() - 2;
+    drawLine(c.Left(), c.Top(), right, bottom);
+    drawLine(c.Left(), bottom, right, c.Top());
+}
+
+void CanvasSmartSplitterDebugger::drawBox(const RectControl& c) {
+    drawRect(c.Left(), c.Top(), c.Width(), c.Height());
+    if (!c.Visible())
+        drawX(c);
+}
+
+// A label in a box of the current pen colour with near-white text. It does not widen
+// the rectangle that a repaint copies.
+void CanvasSmartSplitterDebugger::drawBoxedString(const std::string& text, int x, int y,
+                                                  Alignment alignment) {
+    platform::Graphics& g = p->Graphics();
+    const int w = toInt32(g.StringWidth(text) + 2.0);
+    if (alignment == Alignment::Centred)
+        x = toInt32(x - w / 2.0);
+    else if (alignment == Alignment::Right)
+        x -= w;
+    g.FillRect(x, y, w, boxHeight);
+    platform::Graphics& mask = p->Mask()->Graphics();
+    mask.ForeColor = kMaskLabel;
+    mask.FillRect(x, y, w, boxHeight);
+    const Color pen = g.ForeColor;
+    g.ForeColor = kLabelText;
+    g.DrawString(text, x + 1, y + 9);
+    g.ForeColor = pen;
+}
+
+// Marks made while the bar is dragged show at once: the controls that the bar moves
+// beneath the overlay do not repaint it.
+void CanvasSmartSplitterDebugger::markControl(const RectControl& c) {
+    if (!p)
+        return;
+    p->Graphics().ForeColor = kRed;
+    drawBox(c);
+    Refresh(true);
+}
+
+void CanvasSmartSplitterDebugger::markSplitter(const SmartSplitter& s, int minLimit, int maxLimit,
+                                               bool vertical) {
+    if (!p)
+        return;
+    platform::Graphics& g = p->Graphics();
+    g.ForeColor = kGreen;
+    drawBox(s);
+    const std::string minOffset = "minLOffset=" + std::to_string(s.MinLimitOffset);
+    const std::string maxOffset = "maxLOffset=" + std::to_string(s.MaxLimitOffset);
+    const std::string minText = "minLimit=" + std::to_string(minLimit);
+    const std::string maxText = "maxLimit=" + std::to_string(maxLimit);
+    if (vertical) {
+        const int bottom = s.Top() + s.Height() - 2;
+        g.ForeColor = kBlue;
+        int x = minLimit + s.MinLimitOffset;
+        drawLine(x, s.Top(), x, bottom);
+        drawBoxedString(minOffset, x, toInt32(s.Top() + s.Height() / 2.0 - boxHeight),
+                        Alignment::Left);
+        x = maxLimit - s.MaxLimitOffset;
+        drawLine(x, s.Top(), x, bottom);
+        drawBoxedString(maxOffset, x, toInt32(s.Top() + s.Height() / 2.0), Alignment::Right);
+        g.ForeColor = kGreen;
+        drawRect(minLimit, s.Top(), maxLimit - minLimit, s.Height());
+        drawLine(minLimit + 20, s.Top(), maxLimit - 22, bottom);
+        drawBoxedString(minText, minLimit, s.Top(), Alignment::Left);
+        drawBoxedString(maxText, maxLimit, s.Top() + s.Height() - boxHeight, Alignment::Right);
+    } else {
+        const int right = s.Left() + s.Width() - 2;
+        const int middle = toInt32(s.Left() + s.Width() / 2.0);
+        g.ForeColor = kBlue;
+        int y = minLimit + s.MinLimitOffset;
+        drawLine(s.Left(), y, right, y);
+        drawBoxedString(minOffset, middle, y, Alignment::Centred);
+        y = maxLimit - s.MaxLimitOffset;
+        drawLine(s.Left(), y, right, y);
+        drawBoxedString(maxOffset, middle, y - boxHeight + 2, Alignment::Centred);
+        g.ForeColor = kGreen;
+        drawRect(s.Left(), minLimit, s.Width(), maxLimit - minLimit);
+        drawLine(s.Left() + 20, minLimit, s.Left() + s.Width() - 22, maxLimit - 2);
+        drawBoxedString(minText, s.Left(), minLimit, Alignment::Left);
+        drawBoxedString(maxText, s.Left() + s.Width(), maxLimit - boxHeight, Alignment::Right);
+    }
+    Refresh(true);
+}
+
+}  // namespace splitter
