@@ -10,6 +10,7 @@
 #include "app/ExtraControl.h"
 #include "app/MainWindow.h"
 #include "app/MapPicker.h"
+#include "app/MasterList.h"
 #include "engine/FileTypes1.h"
 #include "engine/Patch.h"
 #include "platform/dialogs/DialogService.h"
@@ -58,12 +59,6 @@ std::string pathOf(const std::optional<FolderItem>& file) {
     return file ? file->AbsolutePath() : std::string();
 }
 
-// "Data/Library" beside the program: the master list, the library files and every
-// library's packages.
-FolderItem libraryFolder() {
-    return platform::ApplicationFolder().Child("Data").Child("Library");
-}
-
 // Whether `destination` is a file that already stands in the library folder (a
 // package, the master list or a library file), however the path reaches it. Writing
 // over it would change what installed entries uninstall, or break the libraries.
@@ -72,7 +67,7 @@ bool replacesLibraryFile(const FolderItem& destination) {
     if (!std::filesystem::exists(destination.Path(), error))
         return false;
     const auto file = std::filesystem::canonical(destination.Path(), error);
-    return !error && std::filesystem::equivalent(file.parent_path(), libraryFolder().Path(), error);
+    return !error && std::filesystem::equivalent(file.parent_path(), LibraryFolder().Path(), error);
 }
 
 }  // namespace

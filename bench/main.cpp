@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,30 +12,19 @@
 #include <vector>
 
 #include "bench/Cases.h"
+#include "bench/Timing.h"
 #include "platform/dialogs/ScriptedDialogService.h"
 
 namespace {
 
 constexpr double MiB = 1 << 20;
 
-double seconds(const std::function<void()>& operation) {
-    auto start = std::chrono::steady_clock::now();
-    operation();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // Each run starts with the outputs removed and nothing left to write back, so that the
 // earlier runs' writing does not slow the next one down.
 double timed_run(const BenchFolder& folder, const std::function<void()>& operation) {
     clear_outputs(folder);
     ::sync();
-    return seconds(operation);
+    return bench_timing::seconds(operation);
 }
 
 bool report_alerts(const platform::ScriptedDialogService& dialogs) {
@@ -112,10 +100,7 @@ std::vector<std::string> measure(const BenchFolder& bench, int runs) {
         if (!c.check()) {
             broken.push_back(c.name + " result");
         }
-        double ratio = median(ours) / median(reference);
-        std::printf("bench: %s: ours %.3f s, reference %.3f s, ratio %.2f\n", c.name.c_str(),
-                    median(ours), median(reference), ratio);
-        if (ratio > c.ratio_bound) {
+        if (bench_timing::report(c.name, ours, reference) > c.ratio_bound) {
             broken.push_back(c.name + " ratio");
         }
     }

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     const int runs = argc == 2 ? std::max(5, std::atoi(argv[1])) : 7;
 
     bool kept = true;
+    kept = choose_patches_tab(runs) && kept;
     kept = create_tab_responsiveness(runs) && kept;
     return kept ? 0 : 1;
 }

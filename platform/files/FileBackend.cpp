@@ -49,7 +49,7 @@ std::size_t FileBackend::ReadAt(std::int64_t position, void* destination, std::s
     }
     std::int64_t windowEnd = windowStart_ + static_cast<std::int64_t>(windowLength_);
     if (WindowHolds(position) && position + static_cast<std::int64_t>(count) <= windowEnd) {
-        std::memcpy(destination, window_.data() + (position - windowStart_), count);
+        std::memcpy(destination, window_.get() + (position - windowStart_), count);
         return count;
     }
     if (fd_ < 0 || position >= length_) {
@@ -71,7 +71,7 @@ std::size_t FileBackend::ReadAt(std::int64_t position, void* destination, std::s
         }
         std::size_t offset = static_cast<std::size_t>(position + done - windowStart_);
         std::size_t chunk = std::min(count - done, windowLength_ - offset);
-        std::memcpy(bytes + done, window_.data() + offset, chunk);
+        std::memcpy(bytes + done, window_.get() + offset, chunk);
         done += chunk;
     }
     return done;
@@ -129,8 +129,8 @@ void FileBackend::WriteIntoWindow(std::int64_t position, const std::uint8_t* sou
         std::size_t begin = std::min(offset, windowLength_);
         // A window with a gap before `offset` reaches the end of the file, so the gap
         // lies beyond the end and becomes zero bytes.
-        std::memset(window_.data() + begin, 0, offset - begin);
-        std::memcpy(window_.data() + offset, source + done, chunk);
+        std::memset(window_.get() + begin, 0, offset - begin);
+        std::memcpy(window_.get() + offset, source + done, chunk);
         bool wasClean = dirtyBegin_ == dirtyEnd_;
         dirtyBegin_ = wasClean ? begin : std::min(dirtyBegin_, begin);
         dirtyEnd_ = std::max(dirtyEnd_, offset + chunk);
@@ -146,12 +146,17 @@ bool FileBackend::WindowHolds(std::int64_t position) const {
 
 void FileBackend::LoadWindow(std::int64_t position) {
     Flush();
-    window_.resize(kWindowSize);
+    if (!window_) {
+        window_ = std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize);
+    }
     windowStart_ = position - position % static_cast<std::int64_t>(kWindowSize);
-    bool error = false;
-    windowLength_ = ReadFully(fd_, window_.data(), kWindowSize, windowStart_, error);
+    // Asking for no more than the file holds spares the read that would only find its
+    // end: a small file is read with one call.
     auto expected =
         static_cast<std::size_t>(std::clamp<std::int64_t>(length_ - windowStart_, 0, kWindowSize));
+    bool error = false;
+    windowLength_ =
+        expected == 0 ? 0 : ReadFully(fd_, window_.get(), expected, windowStart_, error);
     if (error || windowLength_ < expected) {
         readFailed_ = true;
     }
@@ -166,7 +171,7 @@ void FileBackend::Flush() {
     if (dirtyBegin_ == dirtyEnd_) {
         return;
     }
-    if (!WriteFully(fd_, window_.data() + dirtyBegin_, dirtyEnd_ - dirtyBegin_,
+    if (!WriteFully(fd_, window_.get() + dirtyBegin_, dirtyEnd_ - dirtyBegin_,
                     windowStart_ + static_cast<std::int64_t>(dirtyBegin_))) {
         failed_ = true;
     }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <vector>
 
 #include "platform/files/BinaryStreamBackend.h"
 
@@ -48,7 +47,9 @@ private:
 
     // The window caches the file from windowStart_; windowLength_ bytes of it are valid.
     // When fewer than kWindowSize are valid the window reaches the end of the file.
-    std::vector<std::uint8_t> window_;
+    // Allocated on first use and never cleared: only its first windowLength_ bytes are
+    // read, and many streams read a few bytes of a small file.
+    std::unique_ptr<std::uint8_t[]> window_;
     bool windowLoaded_ = false;
     std::int64_t windowStart_ = 0;
     std::size_t windowLength_ = 0;

@@ -59,8 +59,20 @@ std::optional<FolderItem> FolderItem::FromAbsolutePath(const std::string& path) 
 }
 
 FolderItem FolderItem::Child(const std::string& name) const {
+    // A plain name keeps the path normal: no need to normalize it again, which costs
+    // more than the file lookup when a library lists thousands of packages.
+    if (IsPlainName(name)) {
+        FolderItem child = *this;
+        child.path_ /= name;
+        return child;
+    }
     // A name that starts with a separator still names something inside this folder.
     return FolderItem(path_ / std::filesystem::path(name).relative_path());
+}
+
+bool FolderItem::IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
 }
 
 std::optional<FolderItem> FolderItem::Parent() const {
@@ -78,9 +90,10 @@ std::string FolderItem::AbsolutePath() const {
     return path_.string();
 }
 
+// access() gathers no attributes, so it costs less than stat(); reading the libraries
+// asks once per package.
 bool FolderItem::Exists() const {
-    std::error_code error;
-    return std::filesystem::exists(path_, error);
+    return ::access(path_.c_str(), F_OK) == 0;
 }
 
 bool FolderItem::IsFolder() const {

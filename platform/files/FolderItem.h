@@ -19,6 +19,9 @@ public:
     static std::optional<FolderItem> FromAbsolutePath(const std::string& path);
 
     FolderItem Child(const std::string& name) const;
+    // Whether `name` names an item directly inside a folder: not empty, no separator
+    // ('/' or '\'), not "." or "..".
+    static bool IsPlainName(const std::string& name);
     std::optional<FolderItem> Parent() const;
 
     std::string Name() const;

@@ -1,6 +1,7 @@
 #include "platform/files/Xml.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string_view>
 
 #include <pugixml.hpp>
@@ -11,6 +12,10 @@
 namespace platform {
 
 namespace {
+
+// Counts every change to the structure of any document, which makes the child caches
+// of all node handles stale.
+std::atomic<std::uint64_t> structureGeneration{1};
 
 pugi::xml_node Node(pugi::xml_node_struct* node) {
     return pugi::xml_node(node);
@@ -35,20 +40,49 @@ bool XmlNode::IsElement() const {
     return Node(node_).type() == pugi::node_element;
 }
 
+bool XmlNode::cacheValid() const {
+    if (cachedGeneration_ != structureGeneration.load(std::memory_order_relaxed)) {
+        cachedGeneration_ = structureGeneration.load(std::memory_order_relaxed);
+        cachedCount_ = -1;
+        cursorIndex_ = -1;
+        cursor_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
 int XmlNode::ChildCount() const {
+    if (cacheValid() && cachedCount_ >= 0) {
+        return cachedCount_;
+    }
     int count = 0;
     for (auto child = Node(node_).first_child(); child; child = child.next_sibling()) {
         ++count;
     }
+    cachedCount_ = count;
     return count;
 }
 
 XmlNode XmlNode::Child(int index) const {
-    auto child = Node(node_).first_child();
-    for (int i = 0; i < index && child; ++i) {
+    if (index < 0) {
+        return XmlNode(nullptr);
+    }
+    pugi::xml_node child;
+    int at = 0;
+    if (cacheValid() && cursor_ != nullptr && index >= cursorIndex_) {
+        child = Node(cursor_);
+        at = cursorIndex_;
+    } else {
+        child = Node(node_).first_child();
+    }
+    for (; at < index && child; ++at) {
         child = child.next_sibling();
     }
-    return XmlNode(index < 0 ? nullptr : child.internal_object());
+    if (child) {
+        cursorIndex_ = index;
+        cursor_ = child.internal_object();
+    }
+    return XmlNode(child.internal_object());
 }
 
 std::string XmlNode::GetAttribute(const std::string& name) const {
@@ -69,6 +103,7 @@ void XmlNode::SetAttribute(const std::string& name, const std::string& value) {
 }
 
 XmlNode XmlNode::AppendChild(const XmlNode& child) {
+    structureGeneration.fetch_add(1, std::memory_order_relaxed);
     return XmlNode(Node(node_).append_move(Node(child.node_)).internal_object());
 }
 
@@ -134,6 +169,7 @@ XmlNode XmlDocument::DocumentElement() const {
 }
 
 XmlNode XmlDocument::CreateElement(const std::string& name) {
+    structureGeneration.fetch_add(1, std::memory_order_relaxed);
     if (holder_ == nullptr) {
         holder_ = document_->append_child(pugi::node_element).internal_object();
     }
@@ -141,6 +177,7 @@ XmlNode XmlDocument::CreateElement(const std::string& name) {
 }
 
 XmlNode XmlDocument::AppendChild(const XmlNode& child) {
+    structureGeneration.fetch_add(1, std::memory_order_relaxed);
     return XmlNode(document_->append_move(Node(child.node_)).internal_object());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ public:
     std::string Name() const;
     bool IsElement() const;
     // All child nodes (elements, text, comments); whitespace between elements is no child.
+    // A loop over Child(0) to Child(ChildCount() - 1) through one handle costs one walk
+    // of the children, not one per child.
     int ChildCount() const;
     XmlNode Child(int index) const;
     // The attribute's value, or empty text when it is absent.
@@ -35,7 +38,15 @@ public:
 private:
     friend class XmlDocument;
     explicit XmlNode(pugi::xml_node_struct* node) : node_(node) {}
+    bool cacheValid() const;
+
     pugi::xml_node_struct* node_;
+    // pugixml finds a child by index only by walking its siblings: the handle remembers
+    // the count and the last child it found, until any document changes its structure.
+    mutable std::uint64_t cachedGeneration_ = 0;
+    mutable int cachedCount_ = -1;
+    mutable int cursorIndex_ = -1;
+    mutable pugi::xml_node_struct* cursor_ = nullptr;
 };
 
 class XmlDocument {

@@ -73,6 +73,25 @@ TEST_F(XmlTest, LoadGivesNoneForMissingUnreadableOrMalformedFiles) {
     EXPECT_FALSE(XmlDocument::Load(temp.makeFolder("folder.xml")));
 }
 
+// A handle remembers where it last found a child; appending through any handle must
+// not leave it with an old count or a wrong child.
+TEST_F(XmlTest, ChildrenByIndexFollowAppendsThroughOtherHandles) {
+    writeFile(file, "<list><a/><b/><c/></list>");
+    auto document = XmlDocument::Load(file);
+    ASSERT_TRUE(document);
+    const XmlNode root = document->DocumentElement();
+    EXPECT_EQ(root.ChildCount(), 3);
+    EXPECT_EQ(root.Child(2).Name(), "c");
+    EXPECT_EQ(root.Child(0).Name(), "a") << "going back";
+    EXPECT_EQ(root.Child(1).Name(), "b");
+    EXPECT_FALSE(root.Child(3).IsElement());
+
+    document->DocumentElement().AppendChild(document->CreateElement("d"));
+    EXPECT_EQ(root.ChildCount(), 4);
+    EXPECT_EQ(root.Child(3).Name(), "d");
+    EXPECT_EQ(root.Child(2).Name(), "c");
+}
+
 TEST_F(XmlTest, NewDocumentGetsItsRootAndAFailedSaveKeepsTheOldFile) {
     XmlDocument document;
     EXPECT_FALSE(document.HasRoot());
