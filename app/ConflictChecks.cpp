@@ -1,0 +1,191 @@
+#include "app/ConflictChecks.h"
+
+#include <absl/container/flat_hash_set.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/LibraryFolder.h"
+#include "engine/Patch.h"
+#include "platform/dialogs/MessageDialog.h"
+#include "platform/files/TextOutputStream.h"
+
+namespace quarvelt {
+
+namespace {
+
+using platform::FolderItem;
+
+struct CheckTexts {
+    const char* message;
+    const char* header;
+};
+
+constexpr CheckTexts SameMapTexts{"Alert: Some of your active mods are also applied to this map",
+                                  "The following mods are also applied to this map:"};
+
+// By the kind that return_offsets is asked for, less one: bitmaps, sounds, UI.
+constexpr std::array<CheckTexts, 3> OverlapTexts{{
+    {"Alert: Some of your active mods have overlapping bitmap data",
+     "The following mods are using the same bitmap data:"},
+    {"Alert: Some of your active mods have overlapping sounds data",
+     "The following mods are using the same sound data:"},
+    {"Alert: Some of your active mods have overlapping UI data",
+     "The following mods are using the same UI data:"},
+}};
+
+const char* FirstLine(InstallMode mode) {
+    return mode == InstallMode::Installing
+               ? "You can choose to uninstall the already installed mods or continue and "
+                 "overwrite with the current mod. Remember that if you do overwrite, "
+                 "uninstalling either of the mods may unintentionally uninstall parts of the "
+                 "other."
+               : "You can choose to uninstall the already installed mods or continue and "
+                 "overwrite with the current uninstall. Remember that if you do overwrite, the "
+                 "other applied mods may unintentionally be uninstalled.";
+}
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+using Conflicts = std::vector<std::size_t>;
+
+class Checks {
+public:
+    Checks(Library& library, std::size_t selected, InstallMode mode,
+           const RowNotApplied& row_not_applied)
+        : library_(library),
+          selected_(selected),
+          mode_(mode),
+          row_not_applied_(row_not_applied),
+          maps_(*library.address) {}
+
+    bool Run(bool secure) {
+        if (!Resolve(SameMapTexts, SameMapConflicts())) {
+            return false;
+        }
+        if (!secure) {
+            return true;
+        }
+        for (std::int32_t kind = 1; kind <= 3; ++kind) {
+            if (!Resolve(OverlapTexts[static_cast<std::size_t>(kind) - 1],
+                         OverlapConflicts(kind))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool IsOtherApplied(std::size_t i) const {
+        return i != selected_ && library_.patches[i].applied;
+    }
+
+    Conflicts SameMapConflicts() const {
+        const std::string& target = library_.patches[selected_].target;
+        Conflicts conflicts;
+        for (std::size_t i = 0; i < library_.patches.size(); ++i) {
+            if (IsOtherApplied(i) && SameMapName(library_.patches[i].target, target)) {
+                conflicts.push_back(i);
+            }
+        }
+        return conflicts;
+    }
+
+    Conflicts OverlapConflicts(std::int32_t kind) const {
+        const std::vector<std::int32_t> own =
+            Patch::return_offsets(PackageFile(library_.patches[selected_].filename), kind);
+        Conflicts conflicts;
+        if (own.empty()) {
+            return conflicts;  // nothing of this kind to share
+        }
+        const absl::flat_hash_set<std::int32_t> offsets(own.begin(), own.end());
+        for (std::size_t i = 0; i < library_.patches.size(); ++i) {
+            if (!IsOtherApplied(i)) {
+                continue;
+            }
+            FolderItem package = PackageFile(library_.patches[i].filename);
+            if (!package.Exists()) {
+                continue;
+            }
+            const std::vector<std::int32_t> theirs = Patch::return_offsets(package, kind);
+            if (std::any_of(theirs.begin(), theirs.end(),
+                            [&](std::int32_t offset) { return offsets.contains(offset); })) {
+                conflicts.push_back(i);
+            }
+        }
+        return conflicts;
+    }
+
+    // Shows the warning alert for a non-empty list and acts on the choice; false when the
+    // user cancelled.
+    bool Resolve(const CheckTexts& texts, const Conflicts& conflicts) {
+        if (conflicts.empty()) {
+            return true;
+        }
+        switch (Alert(texts, conflicts).ShowModalChoice()) {
+            case platform::DialogChoice::Cancel:
+                return false;
+            case platform::DialogChoice::Action:
+                Uninstall(conflicts);
+                return true;
+            case platform::DialogChoice::Alternate:
+                return true;
+        }
+        return true;
+    }
+
+    platform::MessageDialog Alert(const CheckTexts& texts, const Conflicts& conflicts) const {
+        platform::MessageDialog dialog;
+        dialog.Icon = 1;
+        dialog.ActionButton.Caption = "Uninstall";
+        dialog.CancelButton.Visible = true;
+        dialog.AlternateButton.Visible = true;
+        dialog.AlternateButton.Caption = "Overwrite";
+        dialog.Message = texts.message;
+        dialog.Explanation = std::string(FirstLine(mode_)) + platform::EndOfLine + texts.header;
+        for (std::size_t c : conflicts) {
+            dialog.Explanation += platform::EndOfLine + library_.patches[c].filename;
+        }
+        return dialog;
+    }
+
+    // Every removal is saved at once, so that a later cancel or failure keeps it on record.
+    void Uninstall(const Conflicts& conflicts) {
+        for (std::size_t c : conflicts) {
+            FolderItem package = PackageFile(library_.patches[c].filename);
+            if (!package.Exists() || !Patch::unapply(package, maps_, false)) {
+                continue;
+            }
+            library_.patches[c].applied = false;
+            if (row_not_applied_) {
+                row_not_applied_(c);
+            }
+            library_.write();
+        }
+    }
+
+    Library& library_;
+    std::size_t selected_;
+    InstallMode mode_;
+    const RowNotApplied& row_not_applied_;
+    FolderItem maps_;
+};
+
+}  // namespace
+
+bool SameMapName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+bool RunConflictChecks(Library& library, std::size_t selected, InstallMode mode, bool secure,
+                       const RowNotApplied& row_not_applied) {
+    return Checks(library, selected, mode, row_not_applied).Run(secure);
+}
+
+}  // namespace quarvelt
