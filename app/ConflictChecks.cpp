@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/LibraryFolder.h"
@@ -53,6 +56,38 @@ char AsciiLower(char c) {
 }
 
 using Conflicts = std::vector<std::size_t>;
+using OffsetSet = absl::flat_hash_set<std::int32_t>;
+
+// More cores than this gain little: the packages' reading and the lookups then wait on
+// memory rather than on a core.
+constexpr unsigned MaxWorkers = 8;
+
+// Whether each package changes one of `offsets` in its section of `kind`. A secure press
+// reads every applied package of the library three times, so the packages are read and
+// tested on several cores side by side; each stops testing at its first shared offset.
+std::vector<char> ShareAnOffset(const std::vector<FolderItem>& packages, std::int32_t kind,
+                                const OffsetSet& offsets) {
+    std::vector<char> shares(packages.size(), 0);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < packages.size();) {
+            const std::vector<std::int32_t> theirs = Patch::return_offsets(packages[i], kind);
+            shares[i] = std::any_of(theirs.begin(), theirs.end(),
+                                    [&](std::int32_t offset) { return offsets.contains(offset); });
+        }
+    };
+    const std::size_t workers = std::min<std::size_t>(
+        packages.size(), std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers));
+    std::vector<std::future<void>> helpers;
+    for (std::size_t k = 1; k < workers; ++k) {
+        helpers.push_back(std::async(std::launch::async, work));
+    }
+    work();
+    for (std::future<void>& helper : helpers) {
+        helper.get();
+    }
+    return shares;
+}
 
 class Checks {
 public:
@@ -99,23 +134,28 @@ private:
     Conflicts OverlapConflicts(std::int32_t kind) const {
         const std::vector<std::int32_t> own =
             Patch::return_offsets(PackageFile(library_.patches[selected_].filename), kind);
-        Conflicts conflicts;
         if (own.empty()) {
-            return conflicts;  // nothing of this kind to share
+            return {};  // nothing of this kind to share
         }
-        const absl::flat_hash_set<std::int32_t> offsets(own.begin(), own.end());
+        // Entries whose package is missing are passed over without a word.
+        Conflicts candidates;
+        std::vector<FolderItem> packages;
         for (std::size_t i = 0; i < library_.patches.size(); ++i) {
             if (!IsOtherApplied(i)) {
                 continue;
             }
             FolderItem package = PackageFile(library_.patches[i].filename);
-            if (!package.Exists()) {
-                continue;
+            if (package.Exists()) {
+                candidates.push_back(i);
+                packages.push_back(std::move(package));
             }
-            const std::vector<std::int32_t> theirs = Patch::return_offsets(package, kind);
-            if (std::any_of(theirs.begin(), theirs.end(),
-                            [&](std::int32_t offset) { return offsets.contains(offset); })) {
-                conflicts.push_back(i);
+        }
+        const std::vector<char> shares =
+            ShareAnOffset(packages, kind, OffsetSet(own.begin(), own.end()));
+        Conflicts conflicts;
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            if (shares[k]) {
+                conflicts.push_back(candidates[k]);
             }
         }
         return conflicts;

@@ -5,7 +5,7 @@
 #include "app/ConflictChecks.h"
 #include "app/LibraryFolder.h"
 #include "platform/files/TextOutputStream.h"
-#include "tests/engine/PatchFixture.h"
+#include "tests/app_core/EnginePackage.h"
 
 namespace patch_testing {
 namespace {
@@ -34,8 +34,6 @@ struct Entry {
     bool package_missing = false;  // listed, but its file was deleted afterwards
 };
 
-const std::string AuxiliaryOriginal = map_bytes("", 256);
-
 class ConflictChecksTest : public PatchTest {
 public:
     ConflictChecksTest() {
@@ -51,17 +49,10 @@ public:
 
     // Makes the package through the engine, installs it when it is applied and lists it.
     void add(const Entry& entry) {
-        reset_creation_state();
-        std::string original = map_bytes(entry.map, 256);
-        Patch::map_orig_f = file("orig.map", original);
-        Patch::map_target_f = file("mod.map", with_word(original, 100, 1000 + count()));
-        Patch::replace_enum = entry.replace ? 1 : 0;
-        Patch::bitmaps =
-            auxiliary(entry.bitmaps, "b", Patch::bitmap_orig_f, Patch::bitmap_target_f);
-        Patch::sounds = auxiliary(entry.sounds, "s", Patch::sounds_orig_f, Patch::sounds_target_f);
-        Patch::ui = auxiliary(entry.ui, "u", Patch::ui_orig_f, Patch::ui_target_f);
         FolderItem package = quarvelt::PackageFile(entry.file);
-        Patch::create_patch(package);
+        make_package(work, package,
+                     {entry.map, 5000 + static_cast<std::int32_t>(library.patches.size()),
+                      entry.bitmaps, entry.sounds, entry.ui, entry.replace});
         if (entry.applied && !entry.replace && maps.Child(entry.map + ".map").Exists()) {
             EXPECT_TRUE(Patch::apply(package, maps));
         }
@@ -119,22 +110,6 @@ public:
     std::vector<std::size_t> rows;
 
 private:
-    std::int32_t count() const { return static_cast<std::int32_t>(library.patches.size()); }
-
-    bool auxiliary(const std::vector<std::int32_t>& offsets, const std::string& prefix,
-                   std::optional<FolderItem>& orig, std::optional<FolderItem>& target) {
-        if (offsets.empty()) {
-            return false;
-        }
-        std::string modded = AuxiliaryOriginal;
-        for (std::int32_t offset : offsets) {
-            set_word(modded, static_cast<std::size_t>(offset), 5000 + count());
-        }
-        orig = file(prefix + "-orig.map", AuxiliaryOriginal);
-        target = file(prefix + "-mod.map", modded);
-        return true;
-    }
-
     static std::string check_of(const std::string& message) {
         const std::pair<const char*, const char*> checks[] = {
             {"Alert: Some of your active mods are also applied to this map", "same map"},
