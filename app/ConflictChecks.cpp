@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/LibraryFolder.h"
+#include "app/PackageFile.h"
 #include "engine/Patch.h"
 #include "platform/dialogs/MessageDialog.h"
 #include "platform/files/TextOutputStream.h"

@@ -93,25 +93,22 @@ public:
     // What the "Patches" and "Create" tabs do is still to come: until then these do nothing.
     virtual void map_mod_push_Action() {}
     virtual void map_orig_push_Action() {}
-    virtual void library_popup_Change() {}
-    virtual bool patch_list_CellClick([[maybe_unused]] int row, [[maybe_unused]] int column,
-                                      [[maybe_unused]] int x, [[maybe_unused]] int y) {
-        return false;
-    }
-    virtual bool patch_list_KeyDown([[maybe_unused]] const std::string& key) { return false; }
-    virtual void add_push_Action() {}
-    virtual void remove_push_Action() {}
+    virtual void library_popup_Change();
+    virtual bool patch_list_CellClick(int row, int column, int x, int y);
+    virtual bool patch_list_KeyDown(const std::string& key);
+    virtual void add_push_Action();
+    virtual void remove_push_Action();
     virtual void install_push_Action();
-    virtual void new_lib_push_Action() {}
+    virtual void new_lib_push_Action();
     virtual void extra_popup_Change() {}
     virtual void patch_create_Action() {}
     virtual void patch_thread_Run() {}
-    virtual void folder_lib_push_Action() {}
+    virtual void folder_lib_push_Action();
 
     // Virtual so that a test can watch which tab change runs them.
-    virtual void load_libraries() {}
+    virtual void load_libraries();
     virtual void patch_init() {}
-    void update_patch_list([[maybe_unused]] int index) {}
+    void update_patch_list(int index);
     void extra_load([[maybe_unused]] std::int32_t kind) {}
     void extra_end([[maybe_unused]] std::int32_t kind, [[maybe_unused]] bool closePanel) {}
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "app/ConflictChecks.h"
-#include "app/LibraryFolder.h"
+#include "app/MasterList.h"
+#include "app/PackageFile.h"
 #include "engine/Library.h"
 #include "engine/PackageHeader.h"
 

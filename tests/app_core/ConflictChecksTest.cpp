@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "app/ConflictChecks.h"
-#include "app/LibraryFolder.h"
+#include "app/MasterList.h"
+#include "app/PackageFile.h"
 #include "platform/files/TextOutputStream.h"
 #include "tests/app_core/EnginePackage.h"
 

@@ -1,0 +1,115 @@
+#include "app/MasterList.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace quarvelt {
+
+namespace {
+
+constexpr const char* kMasterListName = "index.xml";
+
+std::string Lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool IsLibraryFileName(const std::string& lowered) {
+    const std::string prefix = "library ";
+    const std::string suffix = ".lib";
+    if (lowered.size() <= prefix.size() + suffix.size() || !lowered.starts_with(prefix) ||
+        !lowered.ends_with(suffix)) {
+        return false;
+    }
+    const auto first = lowered.begin() + static_cast<std::ptrdiff_t>(prefix.size());
+    const auto last = lowered.end() - static_cast<std::ptrdiff_t>(suffix.size());
+    return std::all_of(first, last, [](unsigned char c) { return std::isdigit(c); });
+}
+
+}  // namespace
+
+platform::FolderItem LibraryFolder() {
+    return platform::ApplicationFolder().Child("Data").Child("Library");
+}
+
+std::string LibraryFileName(int number) {
+    return "Library " + std::to_string(number) + ".lib";
+}
+
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
+}
+
+bool IsLibraryFolderFile(const std::string& name) {
+    const std::string lowered = Lowered(name);
+    return lowered == kMasterListName || IsLibraryFileName(lowered);
+}
+
+MasterList::MasterList(platform::XmlDocument document, platform::FolderItem file)
+    : document_(std::move(document)), file_(std::move(file)) {}
+
+std::optional<MasterList> MasterList::Load(const platform::FolderItem& file) {
+    std::optional<platform::XmlDocument> document = platform::XmlDocument::Load(file);
+    if (!document || !document->HasRoot()) {
+        return std::nullopt;
+    }
+    return MasterList(std::move(*document), file);
+}
+
+std::vector<std::string> MasterList::entryNames() const {
+    std::vector<std::string> names;
+    const platform::XmlNode root = document_.DocumentElement();
+    const int count = root.ChildCount();
+    for (int i = 0; i < count; ++i) {
+        const platform::XmlNode child = root.Child(i);
+        if (!child.IsElement()) {
+            continue;
+        }
+        std::string name = child.GetAttribute("file");
+        if (!name.empty()) {
+            names.push_back(std::move(name));
+        }
+    }
+    return names;
+}
+
+// A hand-edited entry could otherwise make the program read, and later rewrite, a file
+// outside the library folder, or the master list itself as a library.
+std::vector<std::string> MasterList::LibraryFiles() const {
+    std::vector<std::string> names = entryNames();
+    std::erase_if(names, [](const std::string& name) {
+        return !IsPlainFileName(name) || Lowered(name) == kMasterListName;
+    });
+    return names;
+}
+
+bool MasterList::Names(const std::string& fileName) const {
+    const std::string wanted = Lowered(fileName);
+    const std::vector<std::string> names = entryNames();
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return Lowered(name) == wanted; });
+}
+
+void MasterList::Append(const std::string& fileName) {
+    platform::XmlNode entry =
+        document_.DocumentElement().AppendChild(document_.CreateElement("library"));
+    entry.SetAttribute("file", fileName);
+}
+
+bool MasterList::Save() const {
+    return document_.Save(file_);
+}
+
+int NewLibraryNumber(const MasterList& list, const platform::FolderItem& libraryFolder,
+                     int loadedCount) {
+    int number = loadedCount + 1;
+    while (libraryFolder.Child(LibraryFileName(number)).Exists() ||
+           list.Names(LibraryFileName(number))) {
+        ++number;
+    }
+    return number;
+}
+
+}  // namespace quarvelt

@@ -1,0 +1,289 @@
+// The "Patches" tab: the libraries and their pop-up, the patch list and the buttons
+// "New", "Folder", "Add" and "Remove".
+#include <algorithm>
+#include <cctype>
+
+#include "app/MainWindow.h"
+#include "app/MasterList.h"
+#include "app/Pictures.h"
+#include "engine/FileTypes1.h"
+#include "engine/PackageSummary.h"
+#include "engine/Patch.h"
+#include "platform/dialogs/DialogService.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/EditField.h"
+#include "platform/ui/Listbox.h"
+#include "platform/ui/PopupMenu.h"
+
+namespace quarvelt {
+
+namespace {
+
+constexpr char kDownArrow = 31;
+constexpr char kUpArrow = 30;
+
+std::string MasterListPath() {
+    return LibraryFolder().Child("index.xml").AbsolutePath();
+}
+
+std::optional<MasterList> LoadMasterList() {
+    std::optional<MasterList> list = MasterList::Load(LibraryFolder().Child("index.xml"));
+    if (!list) {
+        Patch::errorbox("Could not read the library list: " + MasterListPath() +
+                        " (it is missing or is not a well-formed XML file)");
+    }
+    return list;
+}
+
+// The selected library's index, or -1 when none is selected.
+int SelectedLibrary(const main& window) {
+    const int index = window.library_popup->ListIndex();
+    return index < static_cast<int>(window.libraries.size()) ? index : -1;
+}
+
+bool HoldsRow(const Library& library, int row) {
+    return row >= 0 && row < static_cast<int>(library.patches.size());
+}
+
+void ShowRow(main& window, const patch_class& entry) {
+    window.install_push->SetEnabled(true);
+    window.install_push->SetCaption(entry.applied ? "Uninstall" : "Install");
+    window.patch_descript->SetText(entry.description);
+}
+
+void ClearRow(main& window) {
+    window.install_push->SetCaption("Install");
+    window.install_push->SetEnabled(false);
+    window.patch_descript->SetText("");
+}
+
+// One row per library, showing its maps folder; a folder that no longer resolves shows
+// the path its library file holds, so that rows stay equal to indexes.
+void FillLibraryPopup(main& window) {
+    window.library_popup->DeleteAllRows();
+    for (const Library& library : window.libraries) {
+        window.library_popup->AddRow(library.address ? library.address->AbsolutePath()
+                                                     : library.stored_address());
+    }
+}
+
+bool SameFileName(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
+// Names are compared without regard to letter case: on the file systems of macOS and
+// Windows two such names are one file, and keeping a file too often loses nothing.
+bool AnyEntryNames(const std::vector<Library>& libraries, const std::string& fileName) {
+    return std::any_of(libraries.begin(), libraries.end(), [&](const Library& library) {
+        return std::any_of(
+            library.patches.begin(), library.patches.end(),
+            [&](const patch_class& entry) { return SameFileName(entry.filename, fileName); });
+    });
+}
+
+bool IsALibrarysFile(const std::vector<Library>& libraries, const std::string& fileName) {
+    return std::any_of(libraries.begin(), libraries.end(), [&](const Library& library) {
+        return library.my_file && SameFileName(library.my_file->Name(), fileName);
+    });
+}
+
+// The master list and the library files are never a package, whatever a hand-edited
+// library file says.
+bool IsNoPackage(const std::vector<Library>& libraries, const std::string& fileName) {
+    return !IsPlainFileName(fileName) || IsLibraryFolderFile(fileName) ||
+           IsALibrarysFile(libraries, fileName);
+}
+
+}  // namespace
+
+void main::load_libraries() {
+    libraries.clear();
+    const std::optional<MasterList> list = LoadMasterList();
+    if (!list) {
+        FillLibraryPopup(*this);
+        return;
+    }
+    const platform::FolderItem folder = LibraryFolder();
+    for (const std::string& name : list->LibraryFiles()) {
+        const platform::FolderItem file = folder.Child(name);
+        if (!file.Exists()) {
+            continue;
+        }
+        Library library;
+        if (library.load(file)) {
+            libraries.push_back(std::move(library));
+        }
+    }
+    FillLibraryPopup(*this);
+    if (!libraries.empty()) {
+        library_popup->SetListIndex(0);
+    }
+}
+
+void main::library_popup_Change() {
+    const int index = SelectedLibrary(*this);
+    if (index >= 0) {
+        update_patch_list(index);
+    }
+}
+
+void main::new_lib_push_Action() {
+    const std::optional<platform::FolderItem> maps =
+        platform::SelectFolder("Maps Folder", "Select the maps folder for this library", "Select");
+    if (!maps) {
+        return;
+    }
+    std::optional<MasterList> list = LoadMasterList();
+    if (!list) {
+        return;
+    }
+    const platform::FolderItem folder = LibraryFolder();
+    const std::string fileName =
+        LibraryFileName(NewLibraryNumber(*list, folder, static_cast<int>(libraries.size())));
+
+    Library library;
+    library.address = maps;
+    library.my_file = folder.Child(fileName);
+    if (!library.write() || !library.my_file->Exists()) {
+        return;
+    }
+    list->Append(fileName);
+    if (!list->Save()) {
+        Patch::errorbox("Could not save the library list: " + MasterListPath());
+    }
+    load_libraries();
+}
+
+void main::folder_lib_push_Action() {
+    const int index = SelectedLibrary(*this);
+    if (index < 0) {
+        return;
+    }
+    const std::optional<platform::FolderItem> maps = platform::SelectFolder(
+        "Maps Folder", "Select the new maps folder for this library", "Select");
+    if (!maps) {
+        return;
+    }
+    libraries[index].address = maps;
+    libraries[index].write();
+    FillLibraryPopup(*this);
+    library_popup->SetListIndex(index);
+}
+
+void main::update_patch_list(int index) {
+    patch_list->DeleteAllRows();
+    const std::shared_ptr<platform::Picture> red = icon_red_small2();
+    const std::shared_ptr<platform::Picture> green = icon_green_small2();
+    const std::shared_ptr<platform::Picture> mask = icon_mask_small2();
+    if (red) {
+        red->SetMask(mask);
+    }
+    if (green) {
+        green->SetMask(mask);
+    }
+    if (index >= 0 && index < static_cast<int>(libraries.size())) {
+        for (const patch_class& entry : libraries[index].patches) {
+            patch_list->AddRow(entry.filename);
+            const int row = patch_list->LastIndex();
+            patch_list->SetCell(row, 1, entry.target);
+            patch_list->SetRowPicture(row, entry.applied ? green : red);
+        }
+    }
+    ClearRow(*this);
+}
+
+bool main::patch_list_CellClick(int row, [[maybe_unused]] int column, [[maybe_unused]] int x,
+                                [[maybe_unused]] int y) {
+    const int index = SelectedLibrary(*this);
+    if (index < 0 || !HoldsRow(libraries[index], row)) {
+        ClearRow(*this);
+        return true;
+    }
+    ShowRow(*this, libraries[index].patches[row]);
+    return false;
+}
+
+bool main::patch_list_KeyDown(const std::string& key) {
+    const int index = SelectedLibrary(*this);
+    if (index < 0) {
+        ClearRow(*this);
+        return true;
+    }
+    const char code = key.empty() ? '\0' : key.front();
+    int row = -1;
+    if (code == kDownArrow && patch_list->ListIndex() + 1 < patch_list->ListCount()) {
+        row = patch_list->ListIndex() + 1;
+    } else if (code == kUpArrow && patch_list->ListIndex() - 1 > -1) {
+        row = patch_list->ListIndex() - 1;
+    }
+    if (HoldsRow(libraries[index], row)) {
+        ShowRow(*this, libraries[index].patches[row]);
+    }
+    return false;
+}
+
+void main::add_push_Action() {
+    const int index = SelectedLibrary(*this);
+    if (index < 0) {
+        return;
+    }
+    const std::optional<platform::FolderItem> chosen =
+        platform::GetOpenFolderItem(FileTypes1::Qvs().Text());
+    if (!chosen) {
+        return;
+    }
+    const std::string name = chosen->Name();
+    if (IsNoPackage(libraries, name)) {
+        Patch::errorbox("Could not add " + name +
+                        ": the library folder keeps its own files under that name");
+        return;
+    }
+    const platform::FolderItem folder = LibraryFolder();
+    const platform::FolderItem destination = folder.Child(name);
+    // A package already in the library folder is never overwritten: the new entry names
+    // it as it stands, so the row shows what an install would use.
+    if (!destination.Exists() && (!chosen->CopyFileTo(folder) || !destination.Exists())) {
+        Patch::errorbox("Could not copy the patch file into the library folder: " +
+                        destination.AbsolutePath());
+        return;
+    }
+    const std::optional<PackageSummary> summary = ReadPackageSummary(destination);
+    if (!summary) {
+        Patch::errorbox("Could not read the patch file: " + destination.AbsolutePath());
+        return;
+    }
+    patch_class entry;
+    entry.filename = name;
+    entry.description = summary->description;
+    entry.target = summary->target;
+    libraries[index].patches.push_back(std::move(entry));
+    libraries[index].write();
+    update_patch_list(index);
+}
+
+void main::remove_push_Action() {
+    const int index = SelectedLibrary(*this);
+    const int row = patch_list->ListIndex();
+    if (index < 0 || !HoldsRow(libraries[index], row)) {
+        return;
+    }
+    std::vector<patch_class>& patches = libraries[index].patches;
+    if (patches[row].applied) {
+        Patch::errorbox("The patch " + patches[row].filename +
+                        " is installed: uninstall it before removing it");
+        return;
+    }
+    const std::string fileName = patches[row].filename;
+    patches.erase(patches.begin() + row);
+    const platform::FolderItem package = LibraryFolder().Child(fileName);
+    if (!AnyEntryNames(libraries, fileName) && !IsNoPackage(libraries, fileName) &&
+        package.Exists() && !package.Delete()) {
+        Patch::errorbox("Could not delete the patch file: " + package.AbsolutePath());
+    }
+    libraries[index].write();
+    update_patch_list(index);
+}
+
+}  // namespace quarvelt
