@@ -96,6 +96,15 @@ bool IsNoPackage(const std::vector<Library>& libraries, const std::string& fileN
            IsALibrarysFile(libraries, fileName);
 }
 
+// Home, End, the page keys and typing (which searches the rows) would move the list's
+// selection without the row display following, and "Install" acts on the selected row
+// whatever its caption says: the list does not get them.
+bool MovesSelectionUnseen(char code) {
+    constexpr char kHome = 1, kEnd = 4, kPageUp = 11, kPageDown = 12;
+    return code == kHome || code == kEnd || code == kPageUp || code == kPageDown ||
+           static_cast<unsigned char>(code) >= 32;
+}
+
 }  // namespace
 
 void main::load_libraries() {
@@ -221,7 +230,7 @@ bool main::patch_list_KeyDown(const std::string& key) {
     if (HoldsRow(libraries[index], row)) {
         ShowRow(*this, libraries[index].patches[row]);
     }
-    return false;
+    return MovesSelectionUnseen(code);
 }
 
 void main::add_push_Action() {
