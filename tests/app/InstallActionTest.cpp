@@ -4,17 +4,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <QTabBar>
-#include <QTest>
-#include <QTreeWidget>
 
-#include "app/App.h"
-#include "app/MainWindow.h"
-#include "app/MasterList.h"
 #include "app/Pictures.h"
-#include "platform/ui/Buttons.h"
-#include "platform/ui/Listbox.h"
-#include "platform/ui/Panels.h"
+#include "tests/app/PatchesTabFixture.h"
 #include "tests/app_core/EnginePackage.h"
 
 namespace {
@@ -27,35 +19,13 @@ using testing_support::readFile;
 using testing_support::writeFile;
 using Kind = platform::ScriptedDialogService::Kind;
 
-// The real main window over an application folder of its own, driven through its
-// widgets; every dialog is scripted.
-class InstallActionTest : public testing::Test {
-public:
-    InstallActionTest() : previousApplicationFolder_(platform::ApplicationFolder()) {
-        platform::SetApplicationFolder(temp.makeFolder("app"));
-        temp.makeFolder("app/Data/Backups");
-        writeFile(libraryFolder.Child("index.xml"), "<list>\n</list>\n");
-        writeFile(maps.Child("abc.map"), map_bytes("abc", 256));
-    }
-    ~InstallActionTest() override { platform::SetApplicationFolder(previousApplicationFolder_); }
+// The "Patches" tab with a map "abc" in its maps folder.
+class InstallActionTest : public PatchesTabTest {
+protected:
+    InstallActionTest() { writeFile(maps.Child("abc.map"), map_bytes("abc", 256)); }
 
-    void choosePatchesTab() {
-        QTabBar* tabs = window.TabPanel1->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {},
-                          tabs->tabRect(quarvelt::main::InfoPage).center());
-        QTest::mouseClick(tabs, Qt::LeftButton, {},
-                          tabs->tabRect(quarvelt::main::PatchesPage).center());
-    }
-    static void press(platform::PushButton* button) {
-        QTest::mouseClick(button->widget(), Qt::LeftButton);
-    }
-    void clickRow(int row) {
-        auto* tree = static_cast<QTreeWidget*>(window.patch_list->widget());
-        const QRect cell = tree->visualItemRect(tree->topLevelItem(row));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
-    }
-
-    FolderItem libraryFile() const { return libraryFolder.Child("Library 1.lib"); }
+    using PatchesTabTest::libraryFile;
+    FolderItem libraryFile() const { return library.Child("Library 1.lib"); }
 
     // The applied flags that the library file holds, in its order.
     std::vector<bool> savedFlags() const {
@@ -97,16 +67,7 @@ public:
         return result;
     }
 
-    testing_support::TempFolder temp;
-    platform::ScriptedDialogService dialogs;
-    FolderItem libraryFolder = temp.makeFolder("app/Data/Library");
-    FolderItem maps = temp.makeFolder("maps");
     FolderItem work = temp.makeFolder("work");
-    quarvelt::App app;
-    quarvelt::main window;
-
-private:
-    platform::FolderItem previousApplicationFolder_;
 };
 
 // As a user does it: a library for a maps folder, a package the engine made from two
@@ -117,7 +78,7 @@ TEST_F(InstallActionTest, NewAddInstallUninstallThroughTheWidgets) {
     patch_testing::make_package(work, made, {.map = "abc", .value = 777});
     dialogs.clear();
 
-    choosePatchesTab();
+    choosePatches();
     dialogs.QueueFile(maps);
     press(window.new_lib_push);
     dialogs.QueueFile(made);
@@ -127,9 +88,7 @@ TEST_F(InstallActionTest, NewAddInstallUninstallThroughTheWidgets) {
     EXPECT_EQ(window.install_push->Caption(), "Install");
 
     press(window.install_push);
-    const std::string installed = readFile(maps.Child("abc.map"));
-    EXPECT_EQ(patch_testing::word_at(installed, 100), 777);
-    EXPECT_EQ(installed, patch_testing::with_word(original, 100, 777));
+    EXPECT_EQ(readFile(maps.Child("abc.map")), patch_testing::with_word(original, 100, 777));
     EXPECT_EQ(rowColours(), std::vector<std::string>{"green"});
     EXPECT_EQ(window.install_push->Caption(), "Uninstall");
     EXPECT_EQ(savedFlags(), std::vector<bool>{true});
@@ -143,16 +102,17 @@ TEST_F(InstallActionTest, NewAddInstallUninstallThroughTheWidgets) {
                                                  "Patch uninstalled successfully"}));
 }
 
-struct Entry {
+struct Listed {
     std::string file;
     bool applied = false;
 };
 
 struct PressCase {
     const char* title;
-    std::vector<Entry> entries;                      // each a package for the map "abc"
-    int row;                                         // the row clicked before the press
-    std::function<void(InstallActionTest&)> before;  // what changes after the list is shown
+    std::vector<Listed> entries;  // each a package for the map "abc"
+    int row;                      // the row clicked before the press
+    // What changes on disk once the list is shown.
+    std::function<void(const FolderItem& maps, const FolderItem& library)> before;
     std::vector<DialogChoice> choices;
     std::vector<std::string> shown;
     std::vector<std::string> colours;
@@ -164,19 +124,17 @@ struct PressCase {
 class PressTest : public InstallActionTest {
 public:
     // Lists the entries in "Library 1.lib" for `mapsPath`, shows the library and clicks `row`.
-    void show(const std::vector<Entry>& entries, const std::string& mapsPath, int row) {
-        std::string text = "<library>\n<target address=\"" + mapsPath + "\" />\n";
+    void show(const std::vector<Listed>& listed, const std::string& mapsPath, int row) {
+        std::vector<Entry> entries;
         std::int32_t value = 100;
-        for (const Entry& entry : entries) {
-            patch_testing::make_package(work, libraryFolder.Child(entry.file),
+        for (const Listed& entry : listed) {
+            patch_testing::make_package(work, library.Child(entry.file),
                                         PackageChanges{.map = "abc", .value = ++value});
-            text += "<patch file=\"" + entry.file + "\" applied=\"" +
-                    (entry.applied ? "true" : "false") + "\" />\n";
+            entries.push_back({entry.file, entry.applied});
         }
-        writeFile(libraryFile(), text + "</library>\n");
-        writeFile(libraryFolder.Child("index.xml"),
-                  "<list><library file=\"Library 1.lib\"/></list>");
-        choosePatchesTab();
+        libraryFile("Library 1.lib", mapsPath, entries);
+        masterList({"Library 1.lib"});
+        choosePatches();
         clickRow(row);
         // The press writes the library anew, or it does not: the file shows which.
         libraryFile().Delete();
@@ -205,7 +163,7 @@ const PressCase PressCases[] = {
     {"the maps folder was deleted",
      {{"a.qv"}},
      0,
-     [](InstallActionTest& t) { std::filesystem::remove_all(t.maps.Path()); },
+     [](const FolderItem& maps, const FolderItem&) { std::filesystem::remove_all(maps.Path()); },
      {},
      {"error: Could not find the folder: <maps>"},
      {"red"},
@@ -215,7 +173,7 @@ const PressCase PressCases[] = {
     {"the package file was deleted",
      {{"a.qv"}},
      0,
-     [](InstallActionTest& t) { t.libraryFolder.Child("a.qv").Delete(); },
+     [](const FolderItem&, const FolderItem& library) { library.Child("a.qv").Delete(); },
      {},
      {"error: Could not find the patch file: <library>/a.qv"},
      {"red"},
@@ -225,7 +183,7 @@ const PressCase PressCases[] = {
     {"the map is missing: the engine says so, the flags are written unchanged",
      {{"a.qv"}},
      0,
-     [](InstallActionTest& t) { t.maps.Child("abc.map").Delete(); },
+     [](const FolderItem& maps, const FolderItem&) { maps.Child("abc.map").Delete(); },
      {},
      {"error: Could not find the file: abc.map"},
      {"red"},
@@ -269,7 +227,7 @@ TEST_F(PressTest, PreconditionsWarningsAndTheFinalStep) {
         SCOPED_TRACE(c.title);
         show(c.entries, maps.AbsolutePath(), c.row);
         if (c.before) {
-            c.before(*this);
+            c.before(maps, library);
         }
         for (DialogChoice choice : c.choices) {
             dialogs.QueueChoice(choice);
@@ -277,7 +235,7 @@ TEST_F(PressTest, PreconditionsWarningsAndTheFinalStep) {
         std::vector<std::string> expected = c.shown;
         for (std::string& text : expected) {
             replace(text, "<maps>", maps.AbsolutePath());
-            replace(text, "<library>", libraryFolder.AbsolutePath());
+            replace(text, "<library>", library.AbsolutePath());
         }
 
         press(window.install_push);
