@@ -58,8 +58,8 @@ char AsciiLower(char c) {
 using Conflicts = std::vector<std::size_t>;
 using OffsetSet = absl::flat_hash_set<std::int32_t>;
 
-// More cores than this gain little: the packages' reading and the lookups then wait on
-// memory rather than on a core.
+// With eight workers a secure press over a hundred packages takes about as long as
+// reading them; more gain little and only take cores from the rest of the system.
 constexpr unsigned MaxWorkers = 8;
 
 // Whether each package changes one of `offsets` in its section of `kind`. A secure press
