@@ -89,6 +89,15 @@ std::vector<char> ShareAnOffset(const std::vector<FolderItem>& packages, std::in
     return shares;
 }
 
+// Kept at most half full: an offset that is not in it, nearly every one tested, is then
+// mostly found absent in the first group of slots probed.
+OffsetSet MakeSet(const std::vector<std::int32_t>& own) {
+    OffsetSet set;
+    set.reserve(2 * own.size());
+    set.insert(own.begin(), own.end());
+    return set;
+}
+
 class Checks {
 public:
     Checks(Library& library, std::size_t selected, InstallMode mode,
@@ -150,8 +159,7 @@ private:
                 packages.push_back(std::move(package));
             }
         }
-        const std::vector<char> shares =
-            ShareAnOffset(packages, kind, OffsetSet(own.begin(), own.end()));
+        const std::vector<char> shares = ShareAnOffset(packages, kind, MakeSet(own));
         Conflicts conflicts;
         for (std::size_t k = 0; k < candidates.size(); ++k) {
             if (shares[k]) {

@@ -94,18 +94,39 @@ void read_three_times(const platform::FolderItem& file) {
     }
 }
 
+// The checks find the packages in the library folder beside the program: while the case
+// runs, the program's folder is one of the benchmark's, and the other cases keep theirs.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const platform::FolderItem& folder)
+        : previous_(platform::ApplicationFolder()) {
+        platform::SetApplicationFolder(folder);
+    }
+    ~ProgramFolder() { platform::SetApplicationFolder(previous_); }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+private:
+    platform::FolderItem previous_;
+};
+
 }  // namespace
 
 BenchCase secure_checks_case(const BenchFolder& folder) {
-    platform::SetApplicationFolder(folder.file("secure-checks"));
-    make_packages(quarvelt::LibraryFolder());
-    auto library = std::make_shared<Library>(make_library(folder));
+    const platform::FolderItem program = folder.file("secure-checks");
+    auto library = [&] {
+        ProgramFolder in(program);
+        make_packages(quarvelt::LibraryFolder());
+        return std::make_shared<Library>(make_library(folder));
+    }();
     auto went_on = std::make_shared<bool>(false);
-    auto ours = [library, went_on] {
+    auto ours = [program, library, went_on] {
+        ProgramFolder in(program);
         *went_on = quarvelt::RunConflictChecks(*library, 0, quarvelt::InstallMode::Installing, true,
                                                [](std::size_t) {});
     };
-    auto reference = [] {
+    auto reference = [program] {
+        ProgramFolder in(program);
         for (int index = 0; index < Packages; ++index) {
             read_three_times(quarvelt::PackageFile(package_name(index)));
         }
