@@ -104,7 +104,7 @@ public:
     virtual bool patch_list_KeyDown(const std::string& key);
     virtual void add_push_Action();
     virtual void remove_push_Action();
-    virtual void install_push_Action() {}
+    virtual void install_push_Action();
     virtual void new_lib_push_Action();
     virtual void extra_popup_Change();
     virtual void patch_create_Action();

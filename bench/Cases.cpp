@@ -9,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "bench/SecureChecksCase.h"
 #include "engine/Patch.h"
 
 namespace {
@@ -100,6 +101,7 @@ std::vector<BenchCase> make_cases(const BenchFolder& f) {
          copy_map, 64 * MiB, 0.6, installed(f.dense_maps(), f.unmodded())},
         {"install 0.01%", [&f] { Patch::apply(f.sparse_package(), f.sparse_maps()); }, copy_map,
          64 * MiB, 0.2, installed(f.sparse_maps(), f.sparse())},
+        secure_checks_case(f),
     };
 }
 

@@ -1,0 +1,239 @@
+#include "app/ConflictChecks.h"
+
+#include <absl/container/flat_hash_set.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/PackageFile.h"
+#include "engine/Patch.h"
+#include "platform/dialogs/MessageDialog.h"
+#include "platform/files/TextOutputStream.h"
+
+namespace quarvelt {
+
+namespace {
+
+using platform::FolderItem;
+
+struct CheckTexts {
+    const char* message;
+    const char* header;
+};
+
+constexpr CheckTexts SameMapTexts{"Alert: Some of your active mods are also applied to this map",
+                                  "The following mods are also applied to this map:"};
+
+// By the kind that return_offsets is asked for, less one: bitmaps, sounds, UI.
+constexpr std::array<CheckTexts, 3> OverlapTexts{{
+    {"Alert: Some of your active mods have overlapping bitmap data",
+     "The following mods are using the same bitmap data:"},
+    {"Alert: Some of your active mods have overlapping sounds data",
+     "The following mods are using the same sound data:"},
+    {"Alert: Some of your active mods have overlapping UI data",
+     "The following mods are using the same UI data:"},
+}};
+
+const char* FirstLine(InstallMode mode) {
+    return mode == InstallMode::Installing
+               ? "You can choose to uninstall the already installed mods or continue and "
+                 "overwrite with the current mod. Remember that if you do overwrite, "
+                 "uninstalling either of the mods may unintentionally uninstall parts of the "
+                 "other."
+               : "You can choose to uninstall the already installed mods or continue and "
+                 "overwrite with the current uninstall. Remember that if you do overwrite, the "
+                 "other applied mods may unintentionally be uninstalled.";
+}
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+using Conflicts = std::vector<std::size_t>;
+using OffsetSet = absl::flat_hash_set<std::int32_t>;
+
+// With eight workers a secure press over a hundred packages takes about as long as
+// reading them; more gain little and only take cores from the rest of the system.
+constexpr unsigned MaxWorkers = 8;
+
+// Whether each package changes one of `offsets` in its section of `kind`. A secure press
+// reads every applied package of the library three times, so the packages are read and
+// tested on several cores side by side; each stops testing at its first shared offset.
+std::vector<char> ShareAnOffset(const std::vector<FolderItem>& packages, std::int32_t kind,
+                                const OffsetSet& offsets) {
+    std::vector<char> shares(packages.size(), 0);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < packages.size();) {
+            const std::vector<std::int32_t> theirs = Patch::return_offsets(packages[i], kind);
+            shares[i] = std::any_of(theirs.begin(), theirs.end(),
+                                    [&](std::int32_t offset) { return offsets.contains(offset); });
+        }
+    };
+    const std::size_t workers = std::min<std::size_t>(
+        packages.size(), std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers));
+    std::vector<std::future<void>> helpers;
+    for (std::size_t k = 1; k < workers; ++k) {
+        helpers.push_back(std::async(std::launch::async, work));
+    }
+    work();
+    for (std::future<void>& helper : helpers) {
+        helper.get();
+    }
+    return shares;
+}
+
+// Kept at most half full: an offset that is not in it, nearly every one tested, is then
+// mostly found absent in the first group of slots probed.
+OffsetSet MakeSet(const std::vector<std::int32_t>& own) {
+    OffsetSet set;
+    set.reserve(2 * own.size());
+    set.insert(own.begin(), own.end());
+    return set;
+}
+
+class Checks {
+public:
+    Checks(Library& library, std::size_t selected, InstallMode mode,
+           const RowNotApplied& row_not_applied)
+        : library_(library),
+          selected_(selected),
+          mode_(mode),
+          row_not_applied_(row_not_applied),
+          maps_(*library.address) {}
+
+    bool Run(bool secure) {
+        if (!Resolve(SameMapTexts, SameMapConflicts())) {
+            return false;
+        }
+        if (!secure) {
+            return true;
+        }
+        for (std::int32_t kind = 1; kind <= 3; ++kind) {
+            if (!Resolve(OverlapTexts[static_cast<std::size_t>(kind) - 1],
+                         OverlapConflicts(kind))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool IsOtherApplied(std::size_t i) const {
+        return i != selected_ && library_.patches[i].applied;
+    }
+
+    Conflicts SameMapConflicts() const {
+        const std::string& target = library_.patches[selected_].target;
+        Conflicts conflicts;
+        for (std::size_t i = 0; i < library_.patches.size(); ++i) {
+            if (IsOtherApplied(i) && SameMapName(library_.patches[i].target, target)) {
+                conflicts.push_back(i);
+            }
+        }
+        return conflicts;
+    }
+
+    Conflicts OverlapConflicts(std::int32_t kind) const {
+        const std::vector<std::int32_t> own =
+            Patch::return_offsets(PackageFile(library_.patches[selected_].filename), kind);
+        if (own.empty()) {
+            return {};  // nothing of this kind to share
+        }
+        // Entries whose package is missing are passed over without a word.
+        Conflicts candidates;
+        std::vector<FolderItem> packages;
+        for (std::size_t i = 0; i < library_.patches.size(); ++i) {
+            if (!IsOtherApplied(i)) {
+                continue;
+            }
+            FolderItem package = PackageFile(library_.patches[i].filename);
+            if (package.Exists()) {
+                candidates.push_back(i);
+                packages.push_back(std::move(package));
+            }
+        }
+        const std::vector<char> shares = ShareAnOffset(packages, kind, MakeSet(own));
+        Conflicts conflicts;
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            if (shares[k]) {
+                conflicts.push_back(candidates[k]);
+            }
+        }
+        return conflicts;
+    }
+
+    // Shows the warning alert for a non-empty list and acts on the choice; false when the
+    // user cancelled.
+    bool Resolve(const CheckTexts& texts, const Conflicts& conflicts) {
+        if (conflicts.empty()) {
+            return true;
+        }
+        switch (Alert(texts, conflicts).ShowModalChoice()) {
+            case platform::DialogChoice::Cancel:
+                return false;
+            case platform::DialogChoice::Action:
+                Uninstall(conflicts);
+                return true;
+            case platform::DialogChoice::Alternate:
+                return true;
+        }
+        return true;
+    }
+
+    platform::MessageDialog Alert(const CheckTexts& texts, const Conflicts& conflicts) const {
+        platform::MessageDialog dialog;
+        dialog.Icon = 1;
+        dialog.ActionButton.Caption = "Uninstall";
+        dialog.CancelButton.Visible = true;
+        dialog.AlternateButton.Visible = true;
+        dialog.AlternateButton.Caption = "Overwrite";
+        dialog.Message = texts.message;
+        dialog.Explanation = std::string(FirstLine(mode_)) + platform::EndOfLine + texts.header;
+        for (std::size_t c : conflicts) {
+            dialog.Explanation += platform::EndOfLine + library_.patches[c].filename;
+        }
+        return dialog;
+    }
+
+    // Every removal is saved at once, so that a later cancel or failure keeps it on record.
+    void Uninstall(const Conflicts& conflicts) {
+        for (std::size_t c : conflicts) {
+            FolderItem package = PackageFile(library_.patches[c].filename);
+            if (!package.Exists() || !Patch::unapply(package, maps_, false)) {
+                continue;
+            }
+            library_.patches[c].applied = false;
+            if (row_not_applied_) {
+                row_not_applied_(c);
+            }
+            library_.write();
+        }
+    }
+
+    Library& library_;
+    std::size_t selected_;
+    InstallMode mode_;
+    const RowNotApplied& row_not_applied_;
+    FolderItem maps_;
+};
+
+}  // namespace
+
+bool SameMapName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+bool RunConflictChecks(Library& library, std::size_t selected, InstallMode mode, bool secure,
+                       const RowNotApplied& row_not_applied) {
+    return Checks(library, selected, mode, row_not_applied).Run(secure);
+}
+
+}  // namespace quarvelt
