@@ -51,10 +51,6 @@ const char* FirstLine(InstallMode mode) {
                  "other applied mods may unintentionally be uninstalled.";
 }
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 using Conflicts = std::vector<std::size_t>;
 using OffsetSet = absl::flat_hash_set<std::int32_t>;
 
@@ -133,7 +129,9 @@ private:
         const std::string& target = library_.patches[selected_].target;
         Conflicts conflicts;
         for (std::size_t i = 0; i < library_.patches.size(); ++i) {
-            if (IsOtherApplied(i) && SameMapName(library_.patches[i].target, target)) {
+            // A map is found by its file name, so names that name one file are one map.
+            if (IsOtherApplied(i) &&
+                platform::FolderItem::IsSameName(library_.patches[i].target, target)) {
                 conflicts.push_back(i);
             }
         }
@@ -225,11 +223,6 @@ private:
 };
 
 }  // namespace
-
-bool SameMapName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
 
 bool RunConflictChecks(Library& library, std::size_t selected, InstallMode mode, bool secure,
                        const RowNotApplied& row_not_applied) {

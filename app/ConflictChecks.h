@@ -12,10 +12,6 @@ namespace quarvelt {
 // the press starts.
 enum class InstallMode { Installing, Uninstalling };
 
-// Whether two internal map names name one map file. A map is found by its file name,
-// and names that differ only in ASCII letter case are one file on the usual file systems.
-bool SameMapName(std::string_view a, std::string_view b);
-
 // Told that entry `index` was uninstalled by a warning alert, so that its row can show it.
 using RowNotApplied = std::function<void(std::size_t index)>;
 

@@ -96,7 +96,7 @@ public:
     // creation form is reset on "Create".
     virtual void TabPanel1_Change();
 
-    // The handlers of the tabs' controls; "Install" is still to come and does nothing yet.
+    // The handlers of the tabs' controls.
     virtual void map_mod_push_Action();
     virtual void map_orig_push_Action();
     virtual void library_popup_Change();

@@ -41,12 +41,6 @@ std::string LibraryFileName(int number) {
     return "Library " + std::to_string(number) + ".lib";
 }
 
-bool SameFileName(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
-}
-
 bool IsLibraryFolderFile(const std::string& name) {
     const std::string lowered = Lowered(name);
     return lowered == kMasterListName || IsLibraryFileName(lowered);
@@ -85,15 +79,17 @@ std::vector<std::string> MasterList::entryNames() const {
 std::vector<std::string> MasterList::LibraryFiles() const {
     std::vector<std::string> names = entryNames();
     std::erase_if(names, [](const std::string& name) {
-        return !platform::FolderItem::IsPlainName(name) || SameFileName(name, kMasterListName);
+        return !platform::FolderItem::IsPlainName(name) ||
+               platform::FolderItem::IsSameName(name, kMasterListName);
     });
     return names;
 }
 
 bool MasterList::Names(const std::string& fileName) const {
     const std::vector<std::string> names = entryNames();
-    return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& name) { return SameFileName(name, fileName); });
+    return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+        return platform::FolderItem::IsSameName(name, fileName);
+    });
 }
 
 void MasterList::Append(const std::string& fileName) {

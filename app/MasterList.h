@@ -18,10 +18,6 @@ platform::FolderItem MasterListFile();
 // "Library " + number + ".lib".
 std::string LibraryFileName(int number);
 
-// Whether two file names name one file on the file systems of macOS and Windows, which
-// ignore letter case. Used wherever taking two names for one can only keep a file.
-bool SameFileName(const std::string& a, const std::string& b);
-
 // The library folder's own files, which are never a package: "index.xml" and the names
 // of library files ("Library " + digits + ".lib"), in any letter case.
 bool IsLibraryFolderFile(const std::string& name);

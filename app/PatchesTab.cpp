@@ -64,15 +64,17 @@ void FillLibraryPopup(main& window) {
 
 bool AnyEntryNames(const std::vector<Library>& libraries, const std::string& fileName) {
     return std::any_of(libraries.begin(), libraries.end(), [&](const Library& library) {
-        return std::any_of(
-            library.patches.begin(), library.patches.end(),
-            [&](const patch_class& entry) { return SameFileName(entry.filename, fileName); });
+        return std::any_of(library.patches.begin(), library.patches.end(),
+                           [&](const patch_class& entry) {
+                               return platform::FolderItem::IsSameName(entry.filename, fileName);
+                           });
     });
 }
 
 bool IsALibrarysFile(const std::vector<Library>& libraries, const std::string& fileName) {
     return std::any_of(libraries.begin(), libraries.end(), [&](const Library& library) {
-        return library.my_file && SameFileName(library.my_file->Name(), fileName);
+        return library.my_file &&
+               platform::FolderItem::IsSameName(library.my_file->Name(), fileName);
     });
 }
 

@@ -31,24 +31,17 @@ bool IsTrueInAnyCase(std::string text) {
     return text == "TRUE";
 }
 
-// A name that stays inside the library folder: no separator and no step out of it.
-bool IsPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string::npos;
-}
-
 // The entry that `element` lists, or none when its package cannot be read.
 std::optional<patch_class> LoadEntry(const XmlNode& element, const FolderItem& libraryFolder) {
     patch_class entry;
     entry.filename = element.GetAttribute("file");
-    if (!IsPlainFileName(entry.filename)) {
+    // A name with a separator or a step out would reach outside the library folder.
+    if (!FolderItem::IsPlainName(entry.filename)) {
         return std::nullopt;
     }
-    const FolderItem package = libraryFolder.Child(entry.filename);
-    if (!package.Exists()) {
-        return std::nullopt;
-    }
-    const std::optional<PackageSummary> summary = ReadPackageSummary(package);
+    // A missing package cannot be opened, so its entry is dropped here too.
+    const std::optional<PackageSummary> summary =
+        ReadPackageSummary(libraryFolder.Child(entry.filename));
     if (!summary) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/files/ByteOrder.h"
+#include "platform/files/FolderItem.h"
 
 namespace {
 
@@ -86,9 +87,7 @@ std::string EncodePackageHeader(const PackageHeader& header) {
 std::optional<std::string> MapFileName(const std::string& name_field) {
     std::string name = name_field;
     std::erase(name, '\0');
-    bool leaves_folder = name.empty() || name == "." || name == ".." ||
-                         name.find_first_of("/\\") != std::string::npos;
-    if (leaves_folder) {
+    if (!platform::FolderItem::IsPlainName(name)) {
         return std::nullopt;
     }
     return name + ".map";

@@ -75,6 +75,12 @@ bool FolderItem::IsPlainName(const std::string& name) {
            name.find_first_of("/\\") == std::string::npos;
 }
 
+bool FolderItem::IsSameName(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 std::optional<FolderItem> FolderItem::Parent() const {
     if (!path_.has_relative_path()) {
         return std::nullopt;

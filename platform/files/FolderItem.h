@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -22,6 +23,10 @@ public:
     // Whether `name` names an item directly inside a folder: not empty, no separator
     // ('/' or '\'), not "." or "..".
     static bool IsPlainName(const std::string& name);
+    // Whether two names name one file on the file systems of macOS and Windows, which
+    // ignore ASCII letter case. Used wherever taking two names for one can only keep a
+    // file or warn once more.
+    static bool IsSameName(std::string_view a, std::string_view b);
     std::optional<FolderItem> Parent() const;
 
     std::string Name() const;

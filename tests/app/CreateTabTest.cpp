@@ -138,7 +138,9 @@ public:
     std::string name(const std::optional<FolderItem>& f) const {
         return f ? shortPath(f->AbsolutePath()) : "-";
     }
-    std::string quoted(const std::string& text) const { return "\"" + shortPath(text) + "\""; }
+    std::string quoted(const std::string& text) const {
+        return std::string("\"").append(shortPath(text)).append("\"");
+    }
 
     // The embedded panel under its group box caption, with what it shows; for the
     // auxiliary panel also the window's pair.

@@ -43,7 +43,7 @@ std::string describe(Control* control) {
     if (auto* tabs = dynamic_cast<TabPanel*>(control)) {
         std::string text = "tab panel";
         for (int page = 0; page < tabs->PanelCount(); ++page)
-            text += " " + quoted(tabs->Caption(page));
+            text.append(" ").append(quoted(tabs->Caption(page)));
         return text + ", showing " + quoted(tabs->Caption(tabs->Value()));
     }
     if (auto* bar = dynamic_cast<splitter::SmartSplitter*>(control)) {

@@ -133,7 +133,7 @@ private:
         at = explanation.find(platform::EndOfLine, at + 1);
         while (at != std::string::npos) {
             std::size_t next = explanation.find(platform::EndOfLine, at + 1);
-            names += " " + explanation.substr(at + 1, next - at - 1);
+            names.append(" ").append(explanation, at + 1, next - at - 1);
             at = next;
         }
         return ":" + names;
@@ -366,14 +366,6 @@ TEST_F(ConflictChecksTest, UninstallRestoresAndSavesAfterEachRemoval) {
     EXPECT_EQ(readFile(maps.Child("abc.map")), map_bytes("abc", 256));
     EXPECT_EQ(readFile(maps.Child("bitmaps.map")), AuxiliaryOriginal);
     EXPECT_EQ(shown(), std::vector<std::string>{"same map: first.qv second.qv"});
-}
-
-TEST(SameMapName, IgnoresAsciiLetterCaseOnly) {
-    EXPECT_TRUE(quarvelt::SameMapName("bloodgulch", "BloodGulch"));
-    EXPECT_TRUE(quarvelt::SameMapName("", ""));
-    EXPECT_FALSE(quarvelt::SameMapName("bloodgulch", "bloodgulch2"));
-    EXPECT_FALSE(quarvelt::SameMapName("b\xc3\xa4r", "B\xc3\x84R"));  // only ASCII folds
-    EXPECT_FALSE(quarvelt::SameMapName("a[", "A{"));  // '[' and '{' are 32 apart, not letters
 }
 
 }  // namespace

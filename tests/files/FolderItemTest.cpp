@@ -86,6 +86,14 @@ TEST_F(FolderItemTest, ApplicationFolderIsTheExecutablesUnlessPointedElsewhere) 
     EXPECT_EQ(platform::ApplicationFolder(), executableFolder);
 }
 
+TEST(FolderItemNameTest, IsSameNameIgnoresAsciiLetterCaseOnly) {
+    EXPECT_TRUE(FolderItem::IsSameName("bloodgulch", "BloodGulch"));
+    EXPECT_TRUE(FolderItem::IsSameName("", ""));
+    EXPECT_FALSE(FolderItem::IsSameName("bloodgulch", "bloodgulch2"));
+    EXPECT_FALSE(FolderItem::IsSameName("b\xc3\xa4r", "B\xc3\x84R"));  // only ASCII folds
+    EXPECT_FALSE(FolderItem::IsSameName("a[", "A{"));  // '[' and '{' are 32 apart, not letters
+}
+
 TEST(FileTypeTest, TextFormRegistersTheType) {
     platform::FileType package{"Quarvelt Package", ".qv", "qvpk", "QVLT"};
     EXPECT_EQ(package.Text(), "Quarvelt Package (*.qv)");
