@@ -41,7 +41,7 @@ std::uint32_t end_of(const Placement& placement) {
 // the whole can be taken back.
 class PlacementWriter {
 public:
-    explicit PlacementWriter(platform::MappedFile& file)
+    explicit PlacementWriter(platform::InPlaceFile& file)
         : file_(file), original_length_(file.Length()) {}
 
     // Writes `batch`, grouping it into runs in file order; false when the file could not
@@ -103,13 +103,16 @@ private:
         return next;
     }
 
+    // Reads the run's bytes with pread rather than through a mapping: the copy costs the
+    // same, and no pages need mapping in and out.
     bool write_run(std::vector<Placement>::iterator first, std::vector<Placement>::iterator last) {
         std::uint32_t start = first->offset;
         std::uint32_t end = 0;
         for (auto placement = first; placement != last; ++placement) {
             end = std::max(end, end_of(*placement));
         }
-        if (!read(start, end - start)) {
+        run_.resize(end - start);
+        if (!file_.Read(start, run_.data(), run_.size())) {
             return false;
         }
         if (!std::is_sorted(first, last, by_order)) {
@@ -127,23 +130,7 @@ private:
         return file_.Write(start, run_.data(), run_.size());
     }
 
-    // The file's bytes [start, start + count) into run_, a window's part at a time:
-    // overlapping placements can chain into a run longer than a window.
-    bool read(std::uint32_t start, std::uint32_t count) {
-        run_.resize(count);
-        for (std::uint32_t done = 0; done < count;) {
-            std::uint32_t part = std::min(count - done, LongestRun);
-            const std::uint8_t* bytes = file_.Bytes(start + done, part);
-            if (bytes == nullptr) {
-                return false;
-            }
-            std::memcpy(run_.data() + done, bytes, part);
-            done += part;
-        }
-        return true;
-    }
-
-    platform::MappedFile& file_;
+    platform::InPlaceFile& file_;
     std::int64_t original_length_;
     std::vector<std::uint8_t> run_;
     std::vector<Placement> replaced_;
@@ -176,7 +163,7 @@ void append_placements(std::span<const std::uint8_t> chunk, RecordValue which,
 }  // namespace
 
 bool WriteRecordValues(platform::BinaryStream& package, PackageSection section,
-                       platform::MappedFile& target, RecordValue which) {
+                       platform::InPlaceFile& target, RecordValue which) {
     SectionReader reader(package, section, SectionReader::RecordSize);
     PlacementWriter writer(target);
     std::vector<Placement> batch;
