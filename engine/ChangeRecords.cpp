@@ -83,7 +83,7 @@ public:
         return written;
     }
 
-    // Keeps the replaced bytes that write left in `batch`, for a later batch may fail.
+    // Keeps the replaced bytes that write left in `batch`, since a later batch may fail.
     void keep(const std::vector<Placement>& batch) {
         replaced_.insert(replaced_.end(), batch.begin(), batch.end());
     }
