@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "engine/SectionReader.h"
 #include "platform/files/ByteOrder.h"
@@ -38,15 +39,18 @@ std::uint32_t end_of(const Placement& placement) {
 }
 
 // Writes placements into a file and keeps, for each one, the bytes it replaced, so that
-// the whole can be taken back.
+// the whole can be taken back. The replaced bytes take the place of the written ones in
+// the placement itself: no second list to fill for the common section of one batch.
 class PlacementWriter {
 public:
-    explicit PlacementWriter(platform::MappedFile& file)
+    explicit PlacementWriter(platform::InPlaceFile& file)
         : file_(file), original_length_(file.Length()) {}
 
     // Writes `batch`, grouping it into runs in file order; false when the file could not
-    // be grown or written. It stops at the first failure unless it is taking writes back,
-    // where every word that can still be restored counts.
+    // be grown or written. Afterwards `batch` holds the placements of the runs handed to
+    // the file, each with the bytes it replaced, in the order they were applied. It stops
+    // at the first failure unless it is taking writes back, where every word that can
+    // still be restored counts.
     bool write(std::vector<Placement>& batch) {
         if (batch.empty()) {
             return true;
@@ -59,28 +63,41 @@ public:
             end = std::max(end, end_of(placement));
         }
         if (!file_.Extend(end)) {
+            batch.clear();
             return false;
         }
-        if (keep_replaced_) {
-            replaced_.reserve(replaced_.size() + batch.size());
-        }
         bool written = true;
-        for (auto run = batch.begin(); run != batch.end() && (written || !keep_replaced_);) {
+        for (auto run = batch.begin(); run != batch.end();) {
             auto run_end = end_of_run(run, batch.end());
-            written = write_run(run, run_end) && written;
+            auto start = apply_run(run, run_end);
+            bool run_written = start && file_.Write(*start, run_.data(), run_.size());
+            written = written && run_written;
+            if (!run_written && !taking_back_) {
+                // A run that could not be read kept its placements as they were; one whose
+                // write failed may stand in part.
+                batch.erase(start ? run_end : run, batch.end());
+                break;
+            }
             run = run_end;
         }
         return written;
     }
 
-    // Puts back what the writes replaced, the last write first, and the old length.
-    void undo() {
-        std::vector<Placement> replaced(replaced_.rbegin(), replaced_.rend());
+    // Keeps the replaced bytes that write left in `batch`, since a later batch may fail.
+    void keep(const std::vector<Placement>& batch) {
+        replaced_.insert(replaced_.end(), batch.begin(), batch.end());
+    }
+
+    // Puts back what the writes replaced, the last write first, and the old length;
+    // `batch` is the one whose write failed.
+    void undo(const std::vector<Placement>& batch) {
+        std::vector<Placement> replaced(batch.rbegin(), batch.rend());
+        replaced.insert(replaced.end(), replaced_.rbegin(), replaced_.rend());
         replaced_.clear();
         for (std::uint32_t i = 0; i < replaced.size(); ++i) {
             replaced[i].order = i;
         }
-        keep_replaced_ = false;
+        taking_back_ = true;
         write(replaced);
         file_.Shrink(original_length_);
     }
@@ -103,51 +120,36 @@ private:
         return next;
     }
 
-    bool write_run(std::vector<Placement>::iterator first, std::vector<Placement>::iterator last) {
+    // Reads the run's bytes into run_ and applies its placements in package order, each
+    // taking the bytes it replaced in exchange; the run's file offset, or nullopt when it
+    // could not be read. pread costs no more than copying out of a read-only mapping and
+    // maps no pages in and out.
+    std::optional<std::uint32_t> apply_run(std::vector<Placement>::iterator first,
+                                           std::vector<Placement>::iterator last) {
         std::uint32_t start = first->offset;
         std::uint32_t end = 0;
         for (auto placement = first; placement != last; ++placement) {
             end = std::max(end, end_of(*placement));
         }
-        if (!read(start, end - start)) {
-            return false;
+        run_.resize(end - start);
+        if (!file_.Read(start, run_.data(), run_.size())) {
+            return std::nullopt;
         }
         if (!std::is_sorted(first, last, by_order)) {
             std::sort(first, last, by_order);
         }
         for (auto placement = first; placement != last; ++placement) {
-            std::uint8_t* at = run_.data() + (placement->offset - start);
-            if (keep_replaced_) {
-                Placement replaced{placement->offset, 0, {}};
-                std::memcpy(replaced.bytes.data(), at, 4);
-                replaced_.push_back(replaced);
-            }
-            std::memcpy(at, placement->bytes.data(), 4);
+            std::swap_ranges(placement->bytes.begin(), placement->bytes.end(),
+                             run_.begin() + (placement->offset - start));
         }
-        return file_.Write(start, run_.data(), run_.size());
+        return start;
     }
 
-    // The file's bytes [start, start + count) into run_, a window's part at a time:
-    // overlapping placements can chain into a run longer than a window.
-    bool read(std::uint32_t start, std::uint32_t count) {
-        run_.resize(count);
-        for (std::uint32_t done = 0; done < count;) {
-            std::uint32_t part = std::min(count - done, LongestRun);
-            const std::uint8_t* bytes = file_.Bytes(start + done, part);
-            if (bytes == nullptr) {
-                return false;
-            }
-            std::memcpy(run_.data() + done, bytes, part);
-            done += part;
-        }
-        return true;
-    }
-
-    platform::MappedFile& file_;
+    platform::InPlaceFile& file_;
     std::int64_t original_length_;
     std::vector<std::uint8_t> run_;
-    std::vector<Placement> replaced_;
-    bool keep_replaced_ = true;
+    std::vector<Placement> replaced_;  // of the batches before the one being written
+    bool taking_back_ = false;
 };
 
 // Calls `use(offset, record)` for each record of `chunk` in package order, leaving out
@@ -176,7 +178,7 @@ void append_placements(std::span<const std::uint8_t> chunk, RecordValue which,
 }  // namespace
 
 bool WriteRecordValues(platform::BinaryStream& package, PackageSection section,
-                       platform::MappedFile& target, RecordValue which) {
+                       platform::InPlaceFile& target, RecordValue which) {
     SectionReader reader(package, section, SectionReader::RecordSize);
     PlacementWriter writer(target);
     std::vector<Placement> batch;
@@ -187,8 +189,11 @@ bool WriteRecordValues(platform::BinaryStream& package, PackageSection section,
         chunk = reader.next();
         if (batch.size() >= Batch || chunk.empty()) {
             if (!writer.write(batch)) {
-                writer.undo();
+                writer.undo(batch);
                 return false;
+            }
+            if (!chunk.empty()) {
+                writer.keep(batch);
             }
             batch.clear();
         }

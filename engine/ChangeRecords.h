@@ -5,7 +5,7 @@
 
 #include "engine/PackageHeader.h"
 #include "platform/files/BinaryStream.h"
-#include "platform/files/MappedFile.h"
+#include "platform/files/InPlaceFile.h"
 
 // The change records of a package section: file offset, new value, old value.
 enum class RecordValue { New, Old };
@@ -17,7 +17,7 @@ enum class RecordValue { New, Old };
 // skipped. False when the file could not be grown or written: the words already written
 // then get their old bytes back and the file its old length, as far as the disk allows.
 bool WriteRecordValues(platform::BinaryStream& package, PackageSection section,
-                       platform::MappedFile& target, RecordValue which);
+                       platform::InPlaceFile& target, RecordValue which);
 
 // The file offsets of the records of `section`, in package order, leaving out negative
 // ones as installing does.

@@ -6,7 +6,7 @@
 #include "engine/Patch.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/BinaryStream.h"
-#include "platform/files/MappedFile.h"
+#include "platform/files/InPlaceFile.h"
 
 namespace Patch {
 
@@ -59,7 +59,7 @@ RecordValue value_for(Direction direction) {
 // not be opened or written.
 bool write_section(BinaryStream& package, PackageSection section, const FolderItem& file,
                    Direction direction) {
-    auto target = platform::MappedFile::Open(file);
+    auto target = platform::InPlaceFile::Open(file);
     if (!target) {
         errorbox("Could not open the file: " + file.AbsolutePath());
         return false;

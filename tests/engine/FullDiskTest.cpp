@@ -212,6 +212,32 @@ TEST_F(FullDiskTest, RecordWritesShowTheAlertThatNamesTheFile) {
                                                         the_map().AbsolutePath()});
 }
 
+// A section too long to be written in one turn: a failure in the last turn also takes
+// back the earlier ones, also where both wrote the same words.
+TEST_F(FullDiskTest, FailureInALaterTurnOfALongSectionTakesAllBack) {
+    constexpr std::int32_t map_size = 1 << 20;
+    std::vector<Record> list;
+    for (std::int32_t i = 0; i < 2500000; ++i) {  // each word written nine or ten times
+        list.push_back({i * 4 % map_size, i, 0});
+    }
+    std::string before = map_bytes("abc", map_size);
+    std::string after = before;
+    for (const Record& r : list) {
+        set_word(after, static_cast<std::size_t>(r.offset), r.new_value);
+    }
+    map("abc.map", before);
+    FolderItem patch = file("p.qv", package_bytes({.main = records(list)}));
+    platform::SimulateFullDisk(0, false);
+    ASSERT_TRUE(Patch::apply(patch, maps));
+    std::int64_t writes = platform::WritesCounted();
+    ASSERT_TRUE(readFile(the_map()) == after);
+
+    map("abc.map", before);
+    platform::SimulateFullDisk(writes, false);
+    EXPECT_FALSE(Patch::apply(patch, maps));
+    EXPECT_TRUE(readFile(the_map()) == before);
+}
+
 // An auxiliary file that cannot be written is put back and stops the later sections, as
 // one that cannot be opened does; the map's section stays installed.
 TEST_F(FullDiskTest, FailedAuxiliaryWriteKeepsTheMainSection) {

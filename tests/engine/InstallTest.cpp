@@ -1,7 +1,6 @@
 #include <filesystem>
 #include <random>
 
-#include "platform/files/MappedFile.h"
 #include "tests/engine/PatchFixture.h"
 
 namespace patch_testing {
@@ -139,8 +138,8 @@ TEST_F(InstallTest, PackageCutShortUsesTheWholeRecordsInIt) {
 }
 
 TEST_F(InstallTest, RecordsInAnyOrderEndAsIfWrittenOneByOne) {
-    constexpr std::int64_t window = platform::MappedFile::WindowSize;
-    std::string expected(static_cast<std::size_t>(window + 4096), '\0');
+    constexpr std::int32_t size = 8 << 20;  // several runs of records written together
+    std::string expected(static_cast<std::size_t>(size + 4096), '\0');
     writeFile(the_map, expected);
     std::mt19937 random(7);
     std::vector<Record> list;
@@ -149,8 +148,8 @@ TEST_F(InstallTest, RecordsInAnyOrderEndAsIfWrittenOneByOne) {
         list.push_back({offset, static_cast<std::int32_t>(random()), 0});
     }
     list.push_back(list[10]);
-    list.back().new_value = 12345;  // a later record for the same word wins
-    list.push_back({static_cast<std::int32_t>(window - 2), 0x01020304, 0});  // across two windows
+    list.back().new_value = 12345;              // a later record for the same word wins
+    list.push_back({size - 2, 0x01020304, 0});  // off the word grid
     for (const Record& r : list) {
         set_word(expected, static_cast<std::size_t>(r.offset), r.new_value);
     }
