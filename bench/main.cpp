@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/Cases.h"
+#include "bench/ScratchFolder.h"
 #include "bench/Timing.h"
 #include "platform/dialogs/ScriptedDialogService.h"
 
@@ -118,17 +119,11 @@ std::vector<std::string> measure(const BenchFolder& bench, int runs) {
 }
 
 int run_all(int runs) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quarvelt-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    std::filesystem::path folder = pattern;
     platform::ScriptedDialogService dialogs;
     std::vector<std::string> broken;
     try {
-        BenchFolder bench(platform::FolderItem{folder});
+        const ScratchFolder folder("quarvelt-bench");
+        BenchFolder bench(platform::FolderItem{folder.path()});
         bench.make();
         broken = measure(bench, runs);
     } catch (const std::exception& error) {
@@ -137,7 +132,6 @@ int run_all(int runs) {
     if (report_alerts(dialogs)) {
         broken.push_back("alerts shown");
     }
-    std::filesystem::remove_all(folder);
     for (const std::string& what : broken) {
         std::printf("bench: bound missed: %s\n", what.c_str());
     }

@@ -15,6 +15,7 @@
 
 #include "app/App.h"
 #include "app/MainWindow.h"
+#include "bench/ScratchFolder.h"
 #include "bench/Timing.h"
 #include "bench/window/Cases.h"
 #include "platform/dialogs/ScriptedDialogService.h"
@@ -28,27 +29,6 @@ constexpr int kPackagesPerLibrary = 1000;
 constexpr int kRecordsPerPackage = 300;  // with the header and description, under 4 KiB
 constexpr double kRatioBound = 2.0;
 const char* const kName = "choose Patches tab, 10 libraries x 1,000 packages";
-
-// A temporary application folder, removed with everything in it.
-class BenchApplicationFolder {
-public:
-    BenchApplicationFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quarvelt-window-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        path_ = pattern;
-    }
-    ~BenchApplicationFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 void write(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -131,7 +111,7 @@ void read_first_blocks(const std::vector<std::filesystem::path>& packages) {
 
 bool choose_patches_tab(int runs) {
     try {
-        BenchApplicationFolder application;
+        ScratchFolder application("quarvelt-window-bench");
         const std::vector<std::filesystem::path> packages = make_inputs(application.path());
         platform::SetApplicationFolder(platform::FolderItem(application.path()));
         platform::ScriptedDialogService dialogs;

@@ -1,7 +1,5 @@
 // While the "Create" tab makes a package of two 256 MiB maps, the window keeps handling
 // events: the longest gap between two ticks of a 10 ms timer during the run.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "app/App.h"
 #include "app/MainWindow.h"
 #include "bench/Inputs.h"
+#include "bench/ScratchFolder.h"
 #include "bench/Timing.h"
 #include "bench/window/Cases.h"
 #include "platform/dialogs/ScriptedDialogService.h"
@@ -63,18 +62,13 @@ double longestGapOfOneRun(platform::ScriptedDialogService& dialogs, const Folder
 }  // namespace
 
 bool create_tab_responsiveness(int runs) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quarvelt-window-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return false;
-    }
-    const FolderItem folder{std::filesystem::path(pattern)};
     quarvelt::App app;
     platform::ScriptedDialogService dialogs;
     std::vector<double> gaps;
     bool created = true;
     try {
+        const ScratchFolder scratch("quarvelt-window-bench");
+        const FolderItem folder{scratch.path()};
         make_map_pair(folder.Child("original.map"), folder.Child("modded.map"),
                       BenchFolder::MapSize / 4 / 100);
         for (int run = 0; run < runs; ++run) {
@@ -87,7 +81,6 @@ bool create_tab_responsiveness(int runs) {
         std::printf("bench: create tab responsiveness: %s\n", error.what());
         created = false;
     }
-    std::filesystem::remove_all(folder.Path());
     if (!created) {
         std::printf("bench: create tab responsiveness: the package was not created\n");
         return false;
