@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/PackageFile.h"
+#include "app/MasterList.h"
 #include "engine/Patch.h"
 #include "platform/dialogs/MessageDialog.h"
 #include "platform/files/TextOutputStream.h"

@@ -1,6 +1,6 @@
 #include "app/ConflictChecks.h"
 #include "app/MainWindow.h"
-#include "app/PackageFile.h"
+#include "app/MasterList.h"
 #include "app/Pictures.h"
 #include "engine/Patch.h"
 #include "platform/ui/Buttons.h"

@@ -37,6 +37,10 @@ platform::FolderItem MasterListFile() {
     return LibraryFolder().Child(kMasterListName);
 }
 
+platform::FolderItem PackageFile(const std::string& filename) {
+    return LibraryFolder().Child(filename);
+}
+
 std::string LibraryFileName(int number) {
     return "Library " + std::to_string(number) + ".lib";
 }

@@ -14,6 +14,8 @@ namespace quarvelt {
 platform::FolderItem LibraryFolder();
 // The master list, "index.xml" in the library folder.
 platform::FolderItem MasterListFile();
+// The package file that a library entry names, in the library folder.
+platform::FolderItem PackageFile(const std::string& filename);
 
 // "Library " + number + ".lib".
 std::string LibraryFileName(int number);

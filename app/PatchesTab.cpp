@@ -275,7 +275,7 @@ void main::remove_push_Action() {
     }
     const std::string fileName = patches[row].filename;
     patches.erase(patches.begin() + row);
-    const platform::FolderItem package = LibraryFolder().Child(fileName);
+    const platform::FolderItem package = PackageFile(fileName);
     if (!AnyEntryNames(libraries, fileName) && !IsNoPackage(libraries, fileName) &&
         package.Exists() && !package.Delete()) {
         Patch::errorbox("Could not delete the patch file: " + package.AbsolutePath());

@@ -11,7 +11,6 @@
 
 #include "app/ConflictChecks.h"
 #include "app/MasterList.h"
-#include "app/PackageFile.h"
 #include "engine/Library.h"
 #include "engine/PackageHeader.h"
 

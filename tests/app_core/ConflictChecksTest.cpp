@@ -4,7 +4,6 @@
 
 #include "app/ConflictChecks.h"
 #include "app/MasterList.h"
-#include "app/PackageFile.h"
 #include "platform/files/TextOutputStream.h"
 #include "tests/app_core/EnginePackage.h"
 
