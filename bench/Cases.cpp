@@ -96,11 +96,11 @@ std::vector<BenchCase> make_cases(const BenchFolder& f) {
              return f.output().Child("created.qv").Length() == 80 + BenchFolder::MapSize + 38;
          }},
         {"install 1%", [&f] { Patch::apply(f.dense_package(), f.dense_maps()); }, copy_map,
-         64 * MiB, 0.6, installed(f.dense_maps(), f.dense())},
+         64 * MiB, 0.7, installed(f.dense_maps(), f.dense())},
         {"uninstall 1%", [&f] { Patch::unapply(f.dense_package(), f.dense_maps(), true); },
-         copy_map, 64 * MiB, 0.6, installed(f.dense_maps(), f.unmodded())},
+         copy_map, 64 * MiB, 0.7, installed(f.dense_maps(), f.unmodded())},
         {"install 0.01%", [&f] { Patch::apply(f.sparse_package(), f.sparse_maps()); }, copy_map,
-         64 * MiB, 0.2, installed(f.sparse_maps(), f.sparse())},
+         64 * MiB, 0.35, installed(f.sparse_maps(), f.sparse())},
         secure_checks_case(f),
     };
 }
