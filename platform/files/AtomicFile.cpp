@@ -7,12 +7,42 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/files/PosixIo.h"
 
 namespace platform {
 
 namespace {
+
+// The longest file name that the usual file systems take, in bytes.
+constexpr std::size_t kLongestName = 255;
+constexpr std::size_t kHashDigits = 16;
+constexpr std::string_view kSuffix = ".partial";
+// "." + prefix + "-" + hash + suffix is never longer than a name may be.
+constexpr std::size_t kLongestPrefix = kLongestName - 2 - kHashDigits - kSuffix.size();
+
+// FNV-1a: the same on every run, so that the next run finds a leftover under its name.
+std::uint64_t NameHash(std::string_view name) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : name) {
+        hash = (hash ^ c) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// At most `limit` bytes of `name`, cut between characters, not inside one: macOS takes
+// only names that are valid UTF-8.
+std::string_view Prefix(std::string_view name, std::size_t limit) {
+    if (name.size() <= limit) {
+        return name;
+    }
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return name.substr(0, cut);
+}
 
 // Whether `path` still names the file open as `fd`: a writer that finished meanwhile has
 // renamed it away or removed it.
@@ -23,39 +53,75 @@ bool still_named(int fd, const std::filesystem::path& path) {
            open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
+// Removes the name, never the file that it links to; true when nothing stands there now.
+bool remove_name(const std::filesystem::path& path) {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+// Whether another writer holds the lock on the file open as `fd`; otherwise the lock is
+// held through `fd` now. A file system without locks (some network shares) has no holder,
+// so it still gets its writes.
+bool locked_by_another_writer(int fd) {
+    return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+// Frees the temporary name for a new file. What stands there is a leftover of a writer
+// that did not finish, or a link that someone put there; only the name goes. False when
+// it has to stay: another writer is at work on it, or it cannot be removed (a folder).
+bool clear_temporary_name(const std::filesystem::path& temporary) {
+    // Opening for reading harms nothing, through a hard link either, and O_NONBLOCK
+    // keeps it from waiting on a FIFO.
+    int fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // A symbolic link cannot be opened so, and is never a writer's file.
+        return errno == ENOENT || (errno == ELOOP && remove_name(temporary));
+    }
+    // Removed under the lock, and only while it still stands there: the name may name
+    // another writer's new file by now.
+    bool cleared =
+        !locked_by_another_writer(fd) && (!still_named(fd, temporary) || remove_name(temporary));
+    ::close(fd);
+    return cleared;
+}
+
 }  // namespace
 
 std::filesystem::path AtomicFile::TemporaryFor(const std::filesystem::path& target) {
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".partial";
-    return target.parent_path() / name;
+    const std::string name = target.filename().string();
+    char hash[kHashDigits + 1];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(NameHash(name)));
+    std::string temporary = ".";
+    temporary += Prefix(name, kLongestPrefix);
+    temporary += '-';
+    temporary += hash;
+    temporary += kSuffix;
+    return target.parent_path() / temporary;
 }
 
 std::unique_ptr<AtomicFile> AtomicFile::Create(const std::filesystem::path& target) {
     std::filesystem::path temporary = TemporaryFor(target);
     constexpr int kAttempts = 16;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        // Not truncated on opening: until the lock is held the file may be another
-        // writer's.
-        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (!clear_temporary_name(temporary)) {
+            return nullptr;
+        }
+        // A new file, so nothing is ever written through a link that stood there.
+        int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            continue;  // another writer made its own meanwhile
+        }
         if (fd < 0) {
             return nullptr;
         }
-        // A file system without locks (some network shares) still gets its writes.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        if (locked_by_another_writer(fd)) {
             ::close(fd);
             return nullptr;
         }
+        // Another writer clearing the name may have removed it before it was locked here.
         if (!still_named(fd, temporary)) {
             ::close(fd);
             continue;
-        }
-        // What stands there now is a leftover of a writer that did not finish.
-        if (::ftruncate(fd, 0) != 0) {
-            ::unlink(temporary.c_str());
-            ::close(fd);
-            return nullptr;
         }
         return std::unique_ptr<AtomicFile>(new AtomicFile(fd, temporary, target));
     }

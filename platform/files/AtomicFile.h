@@ -11,11 +11,14 @@ namespace platform {
 // Commit(), so that the file never holds half-written content: until the rename, and
 // whenever anything fails, it keeps what it held (or stays absent).
 //
-// Each target has one temporary file, "." + its name + ".partial", which is removed on
-// every failure. A process killed while writing leaves it behind; the next write of that
-// target reuses it, so at most one such file stands per target. Writers of one target
-// take turns through a lock on the temporary file: while one writes, another (in this
-// process or another) fails to create its own instead of writing into the same file.
+// Each target has one temporary file, "." + the start of its name + "-" + a hash of its
+// whole name + ".partial", never longer than a file name may be; it is removed on every
+// failure. A process killed while writing leaves it behind; the next write of that target
+// removes it, so at most one such file stands per target. Whatever stands under that name
+// (a leftover, a link) goes as a name only: the temporary file is always made anew, so no
+// write reaches a file that a link leads to. Writers of one target take turns through a
+// lock on the temporary file: while one writes, another (in this process or another)
+// fails to create its own instead of removing or writing into the first one's file.
 class AtomicFile {
 public:
     // nullptr when no temporary file can be made beside `target`, or another writer of

@@ -1,7 +1,6 @@
 #include "platform/files/FileBackend.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstring>
@@ -11,17 +10,12 @@
 namespace platform {
 
 std::unique_ptr<FileBackend> FileBackend::Open(const std::filesystem::path& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return nullptr;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    OpenedFile file = OpenRegularFile(path, flags);
+    if (file.descriptor < 0) {
         return nullptr;
     }
     bool writeable = (flags & O_ACCMODE) != O_RDONLY;
-    return std::unique_ptr<FileBackend>(new FileBackend(fd, info.st_size, writeable));
+    return std::unique_ptr<FileBackend>(new FileBackend(file.descriptor, file.length, writeable));
 }
 
 FileBackend::FileBackend(int fd, std::int64_t length, bool writeable)

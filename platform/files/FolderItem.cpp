@@ -122,11 +122,7 @@ bool FolderItem::Delete() const {
 }
 
 bool FolderItem::CopyFileTo(const FolderItem& folder) const {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path_, error)) {
-        return false;
-    }
-    int source = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    int source = OpenRegularFile(path_, O_RDONLY).descriptor;
     if (source < 0) {
         return false;
     }

@@ -1,7 +1,6 @@
 #include "platform/files/InPlaceFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/files/PosixIo.h"
@@ -9,16 +8,11 @@
 namespace platform {
 
 std::unique_ptr<InPlaceFile> InPlaceFile::Open(const FolderItem& file) {
-    int descriptor = ::open(file.Path().c_str(), O_RDWR | O_CLOEXEC);
-    if (descriptor < 0) {
+    OpenedFile opened = OpenRegularFile(file.Path(), O_RDWR);
+    if (opened.descriptor < 0) {
         return nullptr;
     }
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return nullptr;
-    }
-    return std::unique_ptr<InPlaceFile>(new InPlaceFile(descriptor, status.st_size));
+    return std::unique_ptr<InPlaceFile>(new InPlaceFile(opened.descriptor, opened.length));
 }
 
 InPlaceFile::InPlaceFile(int descriptor, std::int64_t length)

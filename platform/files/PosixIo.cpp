@@ -1,6 +1,7 @@
 #include "platform/files/PosixIo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
@@ -25,6 +26,22 @@ bool disk_full_now() {
 }
 
 }  // namespace
+
+OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags) {
+    // Without O_NONBLOCK, opening a FIFO would wait for its other end for ever.
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return {};
+    }
+    struct stat status {};
+    int mode = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || mode == -1 ||
+        ::fcntl(fd, F_SETFL, mode & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return {};
+    }
+    return {fd, static_cast<std::int64_t>(status.st_size)};
+}
 
 std::size_t ReadFully(int fd, void* destination, std::size_t count, std::int64_t offset,
                       bool& error) {

@@ -2,8 +2,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 
 namespace platform {
+
+struct OpenedFile {
+    int descriptor = -1;  // -1 when the file could not be opened
+    std::int64_t length = 0;
+};
+
+// Opens `path` with `flags` (O_CREAT makes the file with mode 0666 less the umask) as a
+// regular file. Anything else (a folder, a device, a FIFO) is refused like a file that
+// cannot be opened, and a FIFO is refused at once instead of making the open wait for
+// its other end. The descriptor is close-on-exec and blocking as usual.
+OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags);
 
 // pread and pwrite that carry on after short transfers and interruptions.
 // ReadFully returns the bytes read: fewer than `count` only at the end of the file or on

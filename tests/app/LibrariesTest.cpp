@@ -2,12 +2,14 @@
 #include <functional>
 
 #include "tests/app/PatchesTabFixture.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/FileSizeLimit.h"
 
 namespace {
 
 using platform::FolderItem;
 using testing_support::entriesIn;
+using testing_support::FifoGuard;
 using testing_support::readFile;
 using testing_support::writeFile;
 using Strings = std::vector<std::string>;
@@ -97,6 +99,34 @@ TEST_F(LibrariesTest, AMasterListThatCannotBeReadIsReportedAndTheProgramGoesOn) 
         EXPECT_NE(errors()[0].find(indexPath), std::string::npos) << errors()[0];
         std::filesystem::remove_all(temp.child("app/Data").Path());
     }
+}
+
+// Opening a FIFO would wait for its other end for ever: a FIFO under the name of a
+// library file, a package or the master list is a file that cannot be opened.
+TEST_F(LibrariesTest, FifosInTheLibraryFolderAreSkippedWithoutWaiting) {
+    package(library, "b.qv", "sidewinder", "kept");
+    libraryFile("Library 2.lib", maps, {{"a.qv"}, {"b.qv"}});
+    masterList({"Library 1.lib", "Library 2.lib"});
+    {
+        FifoGuard libraryFifo(library.Child("Library 1.lib"));
+        FifoGuard packageFifo(library.Child("a.qv"));
+        choosePatches();
+        EXPECT_FALSE(libraryFifo.Blocked());
+        EXPECT_FALSE(packageFifo.Blocked());
+    }
+    EXPECT_EQ(popupRows(), Strings{maps.AbsolutePath()});
+    EXPECT_EQ(listRows(), Strings{"b.qv | sidewinder"});
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    std::filesystem::remove(index().Path());
+    {
+        FifoGuard masterListFifo(index());
+        choosePatches();
+        EXPECT_FALSE(masterListFifo.Blocked());
+    }
+    EXPECT_TRUE(popupRows().empty());
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find(index().AbsolutePath()), std::string::npos) << errors()[0];
 }
 
 TEST_F(LibrariesTest, ALibraryWhoseMapsFolderIsGoneKeepsItsRowAndFolderGivesItAnother) {

@@ -204,6 +204,19 @@ TEST_F(PatchListTest, AFailedCopyLeavesNothingUnderTheNameAndAddsNothing) {
     EXPECT_EQ(readFile(library.Child("big.qv")), readFile(big)) << "a later Add copies it whole";
 }
 
+// The copy's temporary file is named so that it never passes the length a name may have.
+TEST_F(PatchListTest, AddTakesAPackageNameOfTheLongestLength) {
+    const std::string name = std::string(252, 'p') + ".qv";
+    const FolderItem chosen = package(packages, name, "longest", "a long name");
+    add(chosen);
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(readFile(library.Child(name)), readFile(chosen));
+    EXPECT_EQ(listRows().back(), name + " | longest");
+    EXPECT_EQ(entriesIn(library), 6u) << "no temporary file left";
+    EXPECT_NE(readFile(first).find("<patch file=\"" + name + "\" applied=\"false\" />"),
+              std::string::npos);
+}
+
 TEST_F(PatchListTest, AddOfAFileThatCannotBeReadAddsNothing) {
     temp.makeFolder("app/Data/Library/folder.qv");
     add(package(packages, "folder.qv", "map", "text"));

@@ -2,6 +2,7 @@
 #include <random>
 
 #include "tests/engine/PatchFixture.h"
+#include "tests/support/Fifo.h"
 
 namespace patch_testing {
 namespace {
@@ -302,6 +303,33 @@ TEST_F(InstallTest, FilesThatCannotBeOpened) {
                            "Could not open the file: " + maps.Child("bitmaps.map").AbsolutePath(),
                            "Could not open the file: " + map_path,
                            "Could not back up the map into the backups folder: " + map_path}));
+}
+
+// A FIFO named like a package or a map is refused at once, like a file that cannot be
+// opened: waiting for its other end would hang the program.
+TEST_F(InstallTest, AFifoIsAFileThatCannotBeOpened) {
+    const FolderItem fifo_package = work.Child("fifo.qv");
+    {
+        testing_support::FifoGuard fifo(fifo_package);
+        EXPECT_FALSE(Patch::apply(fifo_package, maps));
+        EXPECT_FALSE(Patch::unapply(fifo_package, maps, true));
+        EXPECT_FALSE(fifo.Blocked());
+    }
+    FolderItem patch = package({.main = records({{0, 1, 0}})});
+    the_map.Delete();
+    {
+        testing_support::FifoGuard fifo(the_map);
+        EXPECT_FALSE(Patch::apply(patch, maps));
+        writeFile(patch, package_bytes({.patch_type = 1, .main = words({1})}));
+        EXPECT_FALSE(Patch::apply(patch, maps));
+        EXPECT_FALSE(fifo.Blocked());
+    }
+    EXPECT_FALSE(backup("abc.map").Exists());
+    const std::string cannot_open = "Could not open the file: " + fifo_package.AbsolutePath();
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{
+                  cannot_open, cannot_open, "Could not open the file: " + the_map.AbsolutePath(),
+                  "Could not back up the map into the backups folder: " + the_map.AbsolutePath()}));
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <regex>
+
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PosixIo.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempFolder.h"
 
 using platform::AtomicFile;
@@ -17,26 +22,57 @@ class AtomicFileTest : public ::testing::Test {
 protected:
     ~AtomicFileTest() override { platform::SimulateFullDisk(0, false); }
 
-    bool write(const std::string& text) {
-        auto file = AtomicFile::Create(target.Path());
+    bool write(const std::string& text, const FolderItem& to) {
+        auto file = AtomicFile::Create(to.Path());
         if (!file) {
             return false;
         }
         file->Write(text.data(), text.size());
         return file->Commit();
     }
+    bool write(const std::string& text) { return write(text, target); }
 
     TempFolder temp;
     FolderItem target = temp.child("abc.map");
     FolderItem temporary = FolderItem(AtomicFile::TemporaryFor(target.Path()));
 };
 
-TEST_F(AtomicFileTest, OneTemporaryFileBesideTheTargetReusedAfterAKill) {
-    EXPECT_EQ(temporary, temp.child(".abc.map.partial"));
+TEST_F(AtomicFileTest, OneTemporaryFileBesideTheTargetClearedAfterAKill) {
+    EXPECT_EQ(temporary.Parent(), temp.item());
+    EXPECT_TRUE(
+        std::regex_match(temporary.Name(), std::regex(R"(\.abc\.map-[0-9a-f]{16}\.partial)")))
+        << temporary.Name();
     writeFile(temporary, "a leftover longer than the new content");
     EXPECT_TRUE(write("new"));
     EXPECT_EQ(readFile(target), "new");
     EXPECT_EQ(entriesIn(temp.item()), 1u);
+}
+
+// The name keeps as much of the target's name as fits, cut between characters, and the
+// hash tells apart names that share that much.
+TEST_F(AtomicFileTest, TheTemporaryNameFitsTheLongestTargetName) {
+    const std::string cutInsideACharacter =
+        std::string(228, 'n') + "\xc3\xa9" + std::string(25, 'n');
+    const std::string longest(255, 'n');
+    const std::string sameStart = std::string(254, 'n') + "m";
+    for (const std::string& name : {cutInsideACharacter, longest, sameStart}) {
+        ASSERT_EQ(name.size(), 255u);
+        const FolderItem longTarget = temp.child(name);
+        const std::string temporaryName = AtomicFile::TemporaryFor(longTarget.Path()).filename();
+        EXPECT_LE(temporaryName.size(), 255u);
+        EXPECT_TRUE(write("long", longTarget));
+        EXPECT_EQ(readFile(longTarget), "long");
+    }
+    std::string wholeCharacters(1 + 228, 'n');
+    wholeCharacters.front() = '.';
+    wholeCharacters += '-';
+    EXPECT_TRUE(AtomicFile::TemporaryFor(temp.child(cutInsideACharacter).Path())
+                    .filename()
+                    .string()
+                    .starts_with(wholeCharacters));
+    EXPECT_NE(AtomicFile::TemporaryFor(temp.child(longest).Path()),
+              AtomicFile::TemporaryFor(temp.child(sameStart).Path()));
+    EXPECT_EQ(entriesIn(temp.item()), 3u);
 }
 
 TEST_F(AtomicFileTest, AFailedWriteRemovesTheTemporaryFileAndKeepsTheTarget) {
@@ -44,6 +80,44 @@ TEST_F(AtomicFileTest, AFailedWriteRemovesTheTemporaryFileAndKeepsTheTarget) {
     platform::SimulateFullDisk(1, false);
     EXPECT_FALSE(write("new"));
     EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(entriesIn(temp.item()), 1u);
+}
+
+// A link at the temporary name is removed as a name: the file it leads to keeps its bytes,
+// also when that file is the target and the write fails.
+TEST_F(AtomicFileTest, NothingIsWrittenThroughALinkAtTheTemporaryName) {
+    TempFolder elsewhere;
+    const FolderItem linked = elsewhere.child("linked");
+    namespace fs = std::filesystem;
+    const std::vector<std::pair<const char*, std::function<void()>>> links = {
+        {"hard link elsewhere", [&] { fs::create_hard_link(linked.Path(), temporary.Path()); }},
+        {"symbolic link elsewhere", [&] { fs::create_symlink(linked.Path(), temporary.Path()); }},
+        {"dangling symbolic link",
+         [&] { fs::create_symlink(elsewhere.child("none").Path(), temporary.Path()); }},
+        {"hard link to the target", [&] { fs::create_hard_link(target.Path(), temporary.Path()); }},
+    };
+    for (const auto& [what, link] : links) {
+        for (bool diskFull : {false, true}) {
+            SCOPED_TRACE(testing::Message() << what << (diskFull ? ", disk full" : ""));
+            writeFile(linked, "linked bytes");
+            writeFile(target, "old");
+            link();
+            platform::SimulateFullDisk(diskFull ? 1 : 0, false);
+            EXPECT_EQ(write("new"), !diskFull);
+            platform::SimulateFullDisk(0, false);
+            EXPECT_EQ(readFile(target), diskFull ? "old" : "new");
+            EXPECT_EQ(readFile(linked), "linked bytes");
+            EXPECT_FALSE(elsewhere.child("none").Exists());
+            EXPECT_EQ(entriesIn(temp.item()), 1u);
+        }
+    }
+}
+
+TEST_F(AtomicFileTest, AFifoAtTheTemporaryNameIsRemovedWithoutWaitingOnIt) {
+    testing_support::FifoGuard fifo(temporary);
+    EXPECT_TRUE(write("new"));
+    EXPECT_FALSE(fifo.Blocked());
+    EXPECT_EQ(readFile(target), "new");
     EXPECT_EQ(entriesIn(temp.item()), 1u);
 }
 
