@@ -155,9 +155,10 @@ struct RecordSection {
 };
 
 // One install or uninstall, all or nothing. It opens and locks every file it will write
-// before the first write; then, for a "Replace" install, it backs the map up, writes the
-// auxiliary sections and the main section last, so that the one rename of a "Replace"
-// map is its last step. A failure anywhere takes back all that was written, last first.
+// before the first write. Then a "Replace" install backs the map up; the auxiliary
+// sections follow, and the main section comes last, so that the one rename of a
+// "Replace" map is the last step. A failure anywhere takes back all that was written,
+// last first.
 class Call {
 public:
     Call(const FolderItem& patchFile, OpenPackage package, Direction direction)
@@ -339,8 +340,8 @@ private:
     bool backed_up_ = false;
 };
 
-bool run(const FolderItem& patchFile, const FolderItem& mapsFolder, Direction direction,
-         const char* done) {
+bool perform(const FolderItem& patchFile, const FolderItem& mapsFolder, Direction direction,
+             const char* done) {
     auto package = open_package(patchFile, mapsFolder);
     if (!package) {
         return false;
@@ -352,12 +353,12 @@ bool run(const FolderItem& patchFile, const FolderItem& mapsFolder, Direction di
 }  // namespace
 
 bool apply(const FolderItem& patchFile, const FolderItem& mapsFolder) {
-    return run(patchFile, mapsFolder, Direction::Install, "Patch installed successfully");
+    return perform(patchFile, mapsFolder, Direction::Install, "Patch installed successfully");
 }
 
 bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder, bool showDone) {
-    return run(patchFile, mapsFolder, Direction::Uninstall,
-               showDone ? "Patch uninstalled successfully" : nullptr);
+    return perform(patchFile, mapsFolder, Direction::Uninstall,
+                   showDone ? "Patch uninstalled successfully" : nullptr);
 }
 
 std::vector<std::int32_t> return_offsets(const FolderItem& patchFile, std::int32_t kind) {
