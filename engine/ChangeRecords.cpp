@@ -38,17 +38,41 @@ std::uint32_t end_of(const Placement& placement) {
     return placement.offset + 4;
 }
 
+// Calls `use(offset, record)` for each record of `chunk` in package order, leaving out
+// those whose negative offset names no place in the file.
+template <typename Use>
+void for_each_placed_record(std::span<const std::uint8_t> chunk, Use use) {
+    for (std::size_t at = 0; at < chunk.size(); at += SectionReader::RecordSize) {
+        std::int32_t offset = platform::DecodeInt32(chunk.data() + at, true);
+        if (offset >= 0) {
+            use(offset, chunk.data() + at);
+        }
+    }
+}
+
+void append_placements(std::span<const std::uint8_t> chunk, RecordValue which,
+                       std::vector<Placement>& placements) {
+    std::size_t value_at = which == RecordValue::New ? 4 : 8;
+    for_each_placed_record(chunk, [&](std::int32_t offset, const std::uint8_t* record) {
+        Placement placement{
+            static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(placements.size()), {}};
+        std::memcpy(placement.bytes.data(), record + value_at, 4);
+        placements.push_back(placement);
+    });
+}
+
+}  // namespace
+
 // Writes placements into a file and keeps, for each one, the bytes it replaced, so that
 // the whole can be taken back. The replaced bytes take the place of the written ones in
 // the placement itself: no second list to fill for the common section of one batch.
-class PlacementWriter {
+class RecordWriter::PlacementWriter {
 public:
     explicit PlacementWriter(platform::InPlaceFile& file)
         : file_(file), original_length_(file.Length()) {}
 
-    // Writes `batch`, grouping it into runs in file order; false when the file could not
-    // be grown or written. Afterwards `batch` holds the placements of the runs handed to
-    // the file, each with the bytes it replaced, in the order they were applied. It stops
+    // Writes `batch`, grouping it into runs in file order, and keeps what the runs handed
+    // to the file replaced; false when the file could not be grown or written. It stops
     // at the first failure unless it is taking writes back, where every word that can
     // still be restored counts.
     bool write(std::vector<Placement>& batch) {
@@ -80,29 +104,34 @@ public:
             }
             run = run_end;
         }
+        if (!taking_back_) {
+            keep(batch);
+        }
         return written;
     }
 
-    // Keeps the replaced bytes that write left in `batch`, since a later batch may fail.
-    void keep(const std::vector<Placement>& batch) {
-        replaced_.insert(replaced_.end(), batch.begin(), batch.end());
-    }
-
-    // Puts back what the writes replaced, the last write first, and the old length;
-    // `batch` is the one whose write failed.
-    void undo(const std::vector<Placement>& batch) {
-        std::vector<Placement> replaced(batch.rbegin(), batch.rend());
-        replaced.insert(replaced.end(), replaced_.rbegin(), replaced_.rend());
-        replaced_.clear();
-        for (std::uint32_t i = 0; i < replaced.size(); ++i) {
-            replaced[i].order = i;
+    // Puts back what the writes replaced, the last write first, and the old length.
+    bool take_back() {
+        std::reverse(replaced_.begin(), replaced_.end());
+        for (std::uint32_t i = 0; i < replaced_.size(); ++i) {
+            replaced_[i].order = i;
         }
         taking_back_ = true;
-        write(replaced);
-        file_.Shrink(original_length_);
+        bool written = write(replaced_);
+        replaced_.clear();
+        return file_.Shrink(original_length_) && written;
     }
 
 private:
+    // Keeps the replaced bytes that write left in `batch`, in the order they were applied.
+    void keep(std::vector<Placement>& batch) {
+        if (replaced_.empty()) {
+            replaced_.swap(batch);
+        } else {
+            replaced_.insert(replaced_.end(), batch.begin(), batch.end());
+        }
+    }
+
     // Placements overlapping the run must join it; those after a short gap may.
     static std::vector<Placement>::iterator end_of_run(std::vector<Placement>::iterator first,
                                                        std::vector<Placement>::iterator last) {
@@ -148,57 +177,38 @@ private:
     platform::InPlaceFile& file_;
     std::int64_t original_length_;
     std::vector<std::uint8_t> run_;
-    std::vector<Placement> replaced_;  // of the batches before the one being written
+    std::vector<Placement> replaced_;  // in the order the placements were applied
     bool taking_back_ = false;
 };
 
-// Calls `use(offset, record)` for each record of `chunk` in package order, leaving out
-// those whose negative offset names no place in the file.
-template <typename Use>
-void for_each_placed_record(std::span<const std::uint8_t> chunk, Use use) {
-    for (std::size_t at = 0; at < chunk.size(); at += SectionReader::RecordSize) {
-        std::int32_t offset = platform::DecodeInt32(chunk.data() + at, true);
-        if (offset >= 0) {
-            use(offset, chunk.data() + at);
-        }
-    }
-}
+RecordWriter::RecordWriter(platform::InPlaceFile& target)
+    : writer_(std::make_unique<PlacementWriter>(target)) {}
 
-void append_placements(std::span<const std::uint8_t> chunk, RecordValue which,
-                       std::vector<Placement>& placements) {
-    std::size_t value_at = which == RecordValue::New ? 4 : 8;
-    for_each_placed_record(chunk, [&](std::int32_t offset, const std::uint8_t* record) {
-        Placement placement{
-            static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(placements.size()), {}};
-        std::memcpy(placement.bytes.data(), record + value_at, 4);
-        placements.push_back(placement);
-    });
-}
+RecordWriter::~RecordWriter() = default;
 
-}  // namespace
-
-bool WriteRecordValues(platform::BinaryStream& package, PackageSection section,
-                       platform::InPlaceFile& target, RecordValue which) {
+bool RecordWriter::Write(platform::BinaryStream& package, PackageSection section,
+                         RecordValue which) {
     SectionReader reader(package, section, SectionReader::RecordSize);
-    PlacementWriter writer(target);
     std::vector<Placement> batch;
-    batch.reserve(static_cast<std::size_t>(std::min<std::int64_t>(reader.units(), Batch)));
     auto chunk = reader.next();
     while (!chunk.empty()) {
+        if (batch.capacity() == 0) {
+            batch.reserve(static_cast<std::size_t>(std::min<std::int64_t>(reader.units(), Batch)));
+        }
         append_placements(chunk, which, batch);
         chunk = reader.next();
         if (batch.size() >= Batch || chunk.empty()) {
-            if (!writer.write(batch)) {
-                writer.undo(batch);
+            if (!writer_->write(batch)) {
                 return false;
-            }
-            if (!chunk.empty()) {
-                writer.keep(batch);
             }
             batch.clear();
         }
     }
     return true;
+}
+
+bool RecordWriter::TakeBack() {
+    return writer_->take_back();
 }
 
 std::vector<std::int32_t> RecordOffsets(platform::BinaryStream& package, PackageSection section) {

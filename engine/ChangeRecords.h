@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/PackageHeader.h"
@@ -10,14 +11,31 @@
 // The change records of a package section: file offset, new value, old value.
 enum class RecordValue { New, Old };
 
-// Writes the new or the old value of every record of `section` at the record's file
-// offset in `target`, as if one record after the other in package order, so that where
-// two records overlap the later one wins; the file grows with 0 bytes where a record lies
-// beyond its end. A record with a negative offset names no place in the file and is
-// skipped. False when the file could not be grown or written: the words already written
-// then get their old bytes back and the file its old length, as far as the disk allows.
-bool WriteRecordValues(platform::BinaryStream& package, PackageSection section,
-                       platform::InPlaceFile& target, RecordValue which);
+// Writes the new or the old values of records into one file and keeps, for as long as it
+// lives, the bytes they replaced: the file can get them back also when a later file of
+// the same install fails.
+class RecordWriter {
+public:
+    explicit RecordWriter(platform::InPlaceFile& target);
+    ~RecordWriter();
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
+
+    // Writes the value of every record of `section` at the record's file offset, as if
+    // one record after the other in package order, so that where two records overlap the
+    // later one wins; the file grows with 0 bytes where a record lies beyond its end. A
+    // record with a negative offset names no place in the file and is skipped. False when
+    // the file could not be grown or written; what was written stays for TakeBack.
+    bool Write(platform::BinaryStream& package, PackageSection section, RecordValue which);
+    // Gives the file back the bytes the writes replaced, the last write first, and its
+    // length from before them. False when not all of them could be put back (the disk is
+    // still full): each word then holds its old or its new value.
+    bool TakeBack();
+
+private:
+    class PlacementWriter;
+    std::unique_ptr<PlacementWriter> writer_;
+};
 
 // The file offsets of the records of `section`, in package order, leaving out negative
 // ones as installing does.

@@ -14,6 +14,10 @@ struct PackageSection {
 
     // An absent section has offset -1; no negative offset names a place in the package.
     bool present() const { return offset >= 0; }
+    // Whether all of the section lies inside a package of `length` bytes.
+    bool lies_within(std::int64_t length) const {
+        return present() && size >= 0 && std::int64_t{offset} + size <= length;
+    }
 };
 
 // The 80-byte header at the front of every patch package.

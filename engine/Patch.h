@@ -60,9 +60,18 @@ std::optional<MemoryBlock> create_map_patch_quick(const CreationSnapshot& snapsh
 // The "Replace" section opens the modded map, which the package then copies in blocks.
 std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot);
 
-// Installs the package into `mapsFolder`; true when the main section was processed.
+// Installing and uninstalling are all or nothing: every file a call writes is locked
+// before the first write, and a write that fails takes back all the call wrote. The
+// result says whether the library entry now counts as installed (apply) or as
+// uninstalled (unapply):
+// - true: every section was written, or those before an auxiliary file that is missing
+//   or cannot be opened, whose alert then takes the place of the success message;
+// - false, after the alert: nothing was changed (the map or the backup is missing, a
+//   file is locked by another program, a write failed and was taken back, ...);
+// - a write failed and taking it back failed too (a full copy-on-write disk): the files
+//   are partly patched and the alert says so. The entry counts as installed either way,
+//   so apply gives true and unapply false, and uninstalling puts the files right.
 bool apply(const FolderItem& patchFile, const FolderItem& mapsFolder);
-// Uninstalls it; true when the main section was undone.
 bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder, bool showDone);
 // The file offsets of one auxiliary section's records. kind: 1 bitmaps, 2 sounds, 3 ui.
 std::vector<std::int32_t> return_offsets(const FolderItem& patchFile, std::int32_t kind);

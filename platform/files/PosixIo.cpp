@@ -40,7 +40,7 @@ OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags) {
         ::close(fd);
         return {};
     }
-    return {fd, static_cast<std::int64_t>(status.st_size)};
+    return {fd, static_cast<std::int64_t>(status.st_size), status.st_dev, status.st_ino};
 }
 
 std::size_t ReadFully(int fd, void* destination, std::size_t count, std::int64_t offset,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +11,9 @@ namespace platform {
 struct OpenedFile {
     int descriptor = -1;  // -1 when the file could not be opened
     std::int64_t length = 0;
+    // Which file it is, whatever name it was opened under.
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 // Opens `path` with `flags` (O_CREAT makes the file with mode 0666 less the umask) as a

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Pictures.h"
+#include "platform/files/PosixIo.h"
 #include "tests/app/PatchesTabFixture.h"
 #include "tests/app_core/EnginePackage.h"
 
@@ -271,6 +272,42 @@ TEST_F(PressTest, WithoutASelectionNothingHappens) {
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_FALSE(libraryFile().Exists());
     EXPECT_EQ(readFile(maps.Child("abc.map")), map_bytes("abc", 256));
+}
+
+// With the disk staying full an install cannot be taken back either: the entry counts as
+// installed so that "Uninstall" is offered, and a failed uninstall leaves it so.
+TEST_F(PressTest, AWriteThatCannotBeTakenBackLeavesTheEntryInstalled) {
+    const std::string original = readFile(maps.Child("abc.map"));
+    show({{"a.qv"}}, maps.AbsolutePath(), 0);
+    const std::string partly =
+        ". The files could not all be changed back either, so they are now partly patched. ";
+    const std::string failed =
+        "error: Could not write into the file: " + maps.Child("abc.map").AbsolutePath() + partly;
+    const std::string unsaved =
+        "error: Could not write the library file: " + libraryFile().AbsolutePath();
+
+    platform::SimulateFullDisk(1, true);
+    press(window.install_push);
+    EXPECT_EQ(rowColours(), std::vector<std::string>{"green"});
+    EXPECT_EQ(window.install_push->Caption(), "Uninstall");
+    EXPECT_EQ(flagsInMemory(), std::vector<bool>{true});
+
+    press(window.install_push);
+    platform::SimulateFullDisk(0, false);
+    EXPECT_EQ(rowColours(), std::vector<std::string>{"green"});
+    EXPECT_EQ(window.install_push->Caption(), "Uninstall");
+    EXPECT_EQ(shown(), (std::vector<std::string>{
+                           failed + "The patch counts as installed: uninstall it once the disk "
+                                    "has room to put them right.",
+                           unsaved,
+                           failed + "The patch still counts as installed: uninstall it again "
+                                    "once the disk has room to put them right.",
+                           unsaved}));
+
+    press(window.install_push);
+    EXPECT_EQ(readFile(maps.Child("abc.map")), original);
+    EXPECT_EQ(rowColours(), std::vector<std::string>{"red"});
+    EXPECT_EQ(savedFlags(), std::vector<bool>{false});
 }
 
 }  // namespace

@@ -56,9 +56,17 @@ public:
         }
         return bytes;
     }();
-    // What uninstalling leaves: the map keeps the length the records gave it.
-    std::string uninstalled = original + std::string(120004 - original.size(), '\0');
     std::string replacement = map_bytes("abc", 3000);
+
+    // Auxiliary files with a section each, written after one another and before the map.
+    std::string aux_before = words({1, 2, 3, 4});
+    std::string bitmaps_records = records({{4, 20, 2}});
+    std::string sounds_records = records({{8, 30, 3}});
+    void auxiliary_files(bool installed) const {
+        map("bitmaps.map", installed ? with_word(aux_before, 4, 20) : aux_before);
+        map("sounds.map", installed ? with_word(aux_before, 8, 30) : aux_before);
+    }
+    FolderItem package() const { return work.Child("p.qv"); }
 };
 
 struct FaultCase {
@@ -68,9 +76,11 @@ struct FaultCase {
     std::function<std::optional<bool>(FullDiskTest&)> run;
     // Temporary files that a killed earlier run left; the next successful run clears them.
     std::vector<std::string> leftovers_of{};
-    // For record writes: with the disk staying full the words cannot all be put back, so
-    // each may be old or new, and this later operation restores the map.
-    std::function<void(FullDiskTest&)> later_uninstall{};
+    // For installs and uninstalls: with the disk staying full what was written may not all
+    // be put back. The call then gives this result (the entry counts as installed), each
+    // word of a file written in place is its old or its new one, and uninstalling once the
+    // disk has room leaves the files as uninstalling after a successful call does.
+    std::optional<bool> partly_result{};
     // How the files differ from before after a failure, beyond "not at all".
     std::function<void(FullDiskTest&, Files&)> failed_state{};
 };
@@ -81,23 +91,45 @@ const FaultCase cases[] = {
          t.map("abc.map", t.original);
          t.file("p.qv", package_bytes({.main = records(t.spread)}));
      },
-     [](FullDiskTest& t) { return Patch::apply(t.work.Child("p.qv"), t.maps); },
+     [](FullDiskTest& t) { return Patch::apply(t.package(), t.maps); },
      {},
-     [](FullDiskTest& t) { EXPECT_TRUE(Patch::unapply(t.work.Child("p.qv"), t.maps, false)); }},
+     true},
     {"uninstall",
      [](FullDiskTest& t) {
          t.map("abc.map", t.installed);
          t.file("p.qv", package_bytes({.main = records(t.spread)}));
      },
-     [](FullDiskTest& t) { return Patch::unapply(t.work.Child("p.qv"), t.maps, true); },
+     [](FullDiskTest& t) { return Patch::unapply(t.package(), t.maps, true); },
      {},
-     [](FullDiskTest& t) { EXPECT_TRUE(Patch::unapply(t.work.Child("p.qv"), t.maps, false)); }},
+     false},
+    {"install with auxiliary sections",
+     [](FullDiskTest& t) {
+         t.map("abc.map", t.original);
+         t.auxiliary_files(false);
+         t.file("p.qv", package_bytes({.main = records(t.spread),
+                                       .bitmaps = t.bitmaps_records,
+                                       .sounds = t.sounds_records}));
+     },
+     [](FullDiskTest& t) { return Patch::apply(t.package(), t.maps); },
+     {},
+     true},
+    {"uninstall with auxiliary sections",
+     [](FullDiskTest& t) {
+         t.map("abc.map", t.installed);
+         t.auxiliary_files(true);
+         t.file("p.qv", package_bytes({.main = records(t.spread),
+                                       .bitmaps = t.bitmaps_records,
+                                       .sounds = t.sounds_records}));
+     },
+     [](FullDiskTest& t) { return Patch::unapply(t.package(), t.maps, true); },
+     {},
+     false},
     {"Replace install",
      [](FullDiskTest& t) {
          t.map("abc.map", t.original);
          t.file("p.qv", package_bytes({.patch_type = 1, .main = t.replacement}));
      },
-     [](FullDiskTest& t) { return Patch::apply(t.work.Child("p.qv"), t.maps); },
+     [](FullDiskTest& t) { return Patch::apply(t.package(), t.maps); },
      {"maps/abc.map", "app/Data/Backups/abc.map"}},
     {"Replace uninstall",
      [](FullDiskTest& t) {
@@ -105,8 +137,31 @@ const FaultCase cases[] = {
          writeFile(t.backup("abc.map"), t.original);
          t.file("p.qv", package_bytes({.patch_type = 1, .main = t.replacement}));
      },
-     [](FullDiskTest& t) { return Patch::unapply(t.work.Child("p.qv"), t.maps, true); },
+     [](FullDiskTest& t) { return Patch::unapply(t.package(), t.maps, true); },
      {"maps/abc.map"}},
+    {"Replace install with an auxiliary section",
+     [](FullDiskTest& t) {
+         t.map("abc.map", t.original);
+         t.auxiliary_files(false);
+         t.file(
+             "p.qv",
+             package_bytes({.patch_type = 1, .main = t.replacement, .bitmaps = t.bitmaps_records}));
+     },
+     [](FullDiskTest& t) { return Patch::apply(t.package(), t.maps); },
+     {"maps/abc.map", "app/Data/Backups/abc.map"},
+     true},
+    {"Replace uninstall with an auxiliary section",
+     [](FullDiskTest& t) {
+         t.map("abc.map", t.replacement);
+         t.auxiliary_files(true);
+         writeFile(t.backup("abc.map"), t.original);
+         t.file(
+             "p.qv",
+             package_bytes({.patch_type = 1, .main = t.replacement, .bitmaps = t.bitmaps_records}));
+     },
+     [](FullDiskTest& t) { return Patch::unapply(t.package(), t.maps, true); },
+     {"maps/abc.map"},
+     false},
     {"library write",
      [](FullDiskTest& t) { writeFile(t.library_file(), "the old library text"); },
      [](FullDiskTest& t) {
@@ -165,6 +220,11 @@ TEST_F(FullDiskTest, EveryWriteFailingInTurnChangesNothingAndShowsOneAlert) {
         for (const auto& [name, bytes] : done) {
             EXPECT_EQ(name.find(".partial"), std::string::npos) << name << " was not cleared";
         }
+        // What the files hold once the patch is uninstalled after a successful call.
+        if (c.partly_result == true) {
+            EXPECT_TRUE(Patch::unapply(package(), maps, false));
+        }
+        const Files uninstalled = files();
 
         for (bool lasting : {false, true}) {
             for (std::int64_t n = 1; n <= writes; ++n) {
@@ -178,7 +238,6 @@ TEST_F(FullDiskTest, EveryWriteFailingInTurnChangesNothingAndShowsOneAlert) {
                 std::optional<bool> result = c.run(*this);
                 platform::SimulateFullDisk(0, false);
 
-                EXPECT_NE(result, true);
                 auto shown = dialogs.shown();
                 ASSERT_EQ(shown.size(), 1u);
                 EXPECT_EQ(shown[0].kind, Kind::Alert);
@@ -186,30 +245,61 @@ TEST_F(FullDiskTest, EveryWriteFailingInTurnChangesNothingAndShowsOneAlert) {
                     c.failed_state(*this, expected);
                 }
                 Files now = files();
-                if (lasting && c.later_uninstall && now != expected) {
-                    std::string map_name = "maps/abc.map";
-                    expect_each_word_old_or_new(now[map_name], expected[map_name],
-                                                done.at(map_name));
-                    now.erase(map_name);
-                    expected.erase(map_name);
-                    EXPECT_EQ(now, expected);
-                    c.later_uninstall(*this);
-                    EXPECT_TRUE(readFile(the_map()) == uninstalled);
-                } else {
+                if (shown[0].alert.Explanation.find("partly patched") == std::string::npos) {
+                    EXPECT_NE(result, true);
                     EXPECT_TRUE(now == expected);
+                    continue;
                 }
+                ASSERT_TRUE(lasting && c.partly_result);
+                EXPECT_EQ(result, c.partly_result);
+                for (const char* name : {"maps/abc.map", "maps/bitmaps.map", "maps/sounds.map"}) {
+                    if (expected.contains(name) && now[name] != expected[name]) {
+                        expect_each_word_old_or_new(now[name], expected[name], done.at(name));
+                    }
+                }
+                EXPECT_TRUE(Patch::unapply(package(), maps, false));
+                EXPECT_TRUE(files() == uninstalled);
             }
         }
     }
 }
 
-TEST_F(FullDiskTest, RecordWritesShowTheAlertThatNamesTheFile) {
+// A write that fails is named; when taking the call back fails too, the alert says that
+// the files are partly patched, and the entry counts as installed either way.
+TEST_F(FullDiskTest, AlertsNameTheFileAndSayWhenItCouldNotBeTakenBack) {
     map("abc.map", original);
-    FolderItem patch = file("p.qv", package_bytes({.main = records(spread)}));
-    platform::SimulateFullDisk(3, true);
-    EXPECT_FALSE(Patch::apply(patch, maps));
-    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Could not write into the file: " +
-                                                        the_map().AbsolutePath()});
+    auxiliary_files(false);
+    FolderItem patch = file("p.qv", package_bytes({.main = records(spread),
+                                                   .bitmaps = bitmaps_records,
+                                                   .sounds = sounds_records}));
+    const std::string sounds_failed =
+        "Could not write into the file: " + maps.Child("sounds.map").AbsolutePath();
+    const std::string partly =
+        ". The files could not all be changed back either, so they are now partly patched. ";
+    // The writes in turn: bitmaps.map, sounds.map, then the map.
+    auto run = [&](std::int64_t failing, bool lasting, bool install) {
+        dialogs.clear();
+        platform::SimulateFullDisk(failing, lasting);
+        bool result = install ? Patch::apply(patch, maps) : Patch::unapply(patch, maps, true);
+        platform::SimulateFullDisk(0, false);
+        return result;
+    };
+
+    EXPECT_FALSE(run(2, false, true));
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{sounds_failed});
+
+    EXPECT_TRUE(run(2, true, true));
+    EXPECT_EQ(dialogs.texts(),
+              std::vector<std::string>{sounds_failed + partly +
+                                       "The patch counts as installed: uninstall it once the "
+                                       "disk has room to put them right."});
+
+    EXPECT_TRUE(run(0, false, true));
+    EXPECT_FALSE(run(2, true, false));
+    EXPECT_EQ(dialogs.texts(),
+              std::vector<std::string>{sounds_failed + partly +
+                                       "The patch still counts as installed: uninstall it again "
+                                       "once the disk has room to put them right."});
 }
 
 // A section too long to be written in one turn: a failure in the last turn also takes
@@ -238,22 +328,21 @@ TEST_F(FullDiskTest, FailureInALaterTurnOfALongSectionTakesAllBack) {
     EXPECT_TRUE(readFile(the_map()) == before);
 }
 
-// An auxiliary file that cannot be written is put back and stops the later sections, as
-// one that cannot be opened does; the map's section stays installed.
-TEST_F(FullDiskTest, FailedAuxiliaryWriteKeepsTheMainSection) {
+// A failed write into the last file written takes back every section before it.
+TEST_F(FullDiskTest, FailedWriteTakesEverySectionBack) {
     map("abc.map", original);
     FolderItem bitmaps = map("bitmaps.map", words({1, 2}));
     FolderItem sounds = map("sounds.map", words({3}));
     FolderItem patch = file("p.qv", package_bytes({.main = records({{0, 7, 0}}),
                                                    .bitmaps = records({{4, 9, 2}}),
                                                    .sounds = records({{0, 8, 3}})}));
-    platform::SimulateFullDisk(2, false);
-    EXPECT_TRUE(Patch::apply(patch, maps));
-    EXPECT_EQ(word_at(readFile(the_map()), 0), 7);
+    platform::SimulateFullDisk(3, false);
+    EXPECT_FALSE(Patch::apply(patch, maps));
+    EXPECT_TRUE(readFile(the_map()) == original);
     EXPECT_EQ(readFile(bitmaps), words({1, 2}));
     EXPECT_EQ(readFile(sounds), words({3}));
-    EXPECT_EQ(dialogs.texts(),
-              std::vector<std::string>{"Could not write into the file: " + bitmaps.AbsolutePath()});
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Could not write into the file: " +
+                                                        the_map().AbsolutePath()});
 }
 
 }  // namespace

@@ -1,4 +1,9 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "tests/engine/PatchFixture.h"
@@ -131,11 +136,21 @@ TEST_F(InstallTest, PackageCutShortUsesTheWholeRecordsInIt) {
     writeFile(patch, bytes);
     EXPECT_TRUE(Patch::apply(patch, maps));
     EXPECT_EQ(readFile(the_map).substr(0, 8), words({7, 8}));
+}
 
+// A "Replace" map cut short would stand in for the whole map.
+TEST_F(InstallTest, CutReplacePackageIsRefused) {
     std::string replacement = package_bytes({.patch_type = 1, .main = words({4, 5, 6})});
-    writeFile(patch, replacement.substr(0, 80 + 10));
+    FolderItem patch = file("cut.qv", replacement.substr(0, 80 + 10));
+    EXPECT_FALSE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(the_map), original);
+    EXPECT_FALSE(backup("abc.map").Exists());
+    EXPECT_EQ(texts(), std::vector<std::string>{"The patch package is damaged or cut short: " +
+                                                patch.AbsolutePath()});
+
+    writeFile(patch, replacement.substr(0, 80 + 12));  // whole, without its description
     EXPECT_TRUE(Patch::apply(patch, maps));
-    EXPECT_EQ(readFile(the_map), words({4, 5}));
+    EXPECT_EQ(readFile(the_map), words({4, 5, 6}));
 }
 
 TEST_F(InstallTest, RecordsInAnyOrderEndAsIfWrittenOneByOne) {
@@ -194,15 +209,29 @@ TEST_F(InstallTest, MissingMapOrBackup) {
                            "Could not find a backup version of the modded map"}));
 }
 
-TEST_F(InstallTest, FailedRestoreKeepsMapAndBackup) {
-    FolderItem patch = package({.patch_type = 1, .main = words({1})});
-    temp.makeFolder("app/Data/Backups/abc.map");  // stands there but cannot be copied
-    EXPECT_FALSE(Patch::unapply(patch, maps, true));
-    EXPECT_EQ(readFile(the_map), original);
-    EXPECT_TRUE(backup("abc.map").IsFolder());
-    EXPECT_EQ(texts(),
-              std::vector<std::string>{"Could not restore the backup into the maps folder: " +
-                                       backup("abc.map").AbsolutePath()});
+// What stands under the map's name in the backups folder must be a copy of the map in a
+// file of its own: a folder, or a link to the map itself, would leave no original.
+TEST_F(InstallTest, BackupThatIsNoSeparateCopyIsRefused) {
+    FolderItem patch = package({.patch_type = 1, .main = words({1, 2})});
+    const std::filesystem::path at = backup("abc.map").Path();
+    const std::function<void()> stand_ins[] = {
+        [&] { std::filesystem::create_directory(at); },
+        [&] { std::filesystem::create_symlink(the_map.Path(), at); },
+        [&] { std::filesystem::create_hard_link(the_map.Path(), at); },
+    };
+    for (const auto& stand_in : stand_ins) {
+        for (bool install : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << &stand_in - stand_ins << " " << install);
+            dialogs.clear();
+            stand_in();
+            EXPECT_FALSE(install ? Patch::apply(patch, maps) : Patch::unapply(patch, maps, true));
+            EXPECT_EQ(readFile(the_map), original);
+            EXPECT_EQ(texts(),
+                      std::vector<std::string>{"The backup is not a separate copy of the map: " +
+                                               backup("abc.map").AbsolutePath()});
+            std::filesystem::remove(at);
+        }
+    }
 }
 
 TEST_F(InstallTest, ReturnOffsets) {
@@ -247,12 +276,19 @@ TEST_F(InstallTest, NegativeOffsetsAreSkipped) {
     EXPECT_EQ(readFile(bitmaps), "") << "a negative offset does not grow the file either";
 }
 
-TEST_F(InstallTest, ReplaceLeavesAnExistingBackupUntouched) {
-    writeFile(backup("abc.map"), "the unmodded map");
+// A backup that stands is the original of a "Replace" package still installed, maybe from
+// another maps folder: neither replacing it nor keeping it for this map may cost an original.
+TEST_F(InstallTest, ReplaceIsRefusedWhileABackupStands) {
+    writeFile(backup("abc.map"), "the unmodded map of another maps folder");
     FolderItem patch = package({.patch_type = 1, .main = words({1, 2})});
-    EXPECT_TRUE(Patch::apply(patch, maps));
-    EXPECT_EQ(readFile(backup("abc.map")), "the unmodded map");
-    EXPECT_EQ(readFile(the_map), words({1, 2}));
+    EXPECT_FALSE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(backup("abc.map")), "the unmodded map of another maps folder");
+    EXPECT_EQ(readFile(the_map), original);
+    EXPECT_EQ(texts(), std::vector<std::string>{
+                           "A \"Replace\" package for abc.map is already installed from another "
+                           "maps folder, or earlier from this one, and must be uninstalled first. "
+                           "Its backup: " +
+                           backup("abc.map").AbsolutePath()});
 }
 
 TEST_F(InstallTest, ReplaceWithoutBackupsFolderChangesNothing) {
@@ -298,11 +334,78 @@ TEST_F(InstallTest, FilesThatCannotBeOpened) {
     EXPECT_FALSE(backup("abc.map").Exists());
 
     std::string map_path = maps.Child("abc.map").AbsolutePath();
-    EXPECT_EQ(texts(), (std::vector<std::string>{
-                           "Could not open the file: " + folder_package.AbsolutePath(),
-                           "Could not open the file: " + maps.Child("bitmaps.map").AbsolutePath(),
-                           "Could not open the file: " + map_path,
-                           "Could not back up the map into the backups folder: " + map_path}));
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{
+                  "Could not open the file: " + folder_package.AbsolutePath(),
+                  "Could not open the file: " + maps.Child("bitmaps.map").AbsolutePath(),
+                  "Could not open the file: " + map_path, "Could not open the file: " + map_path}));
+}
+
+// flock locks belong to an open file, so a second opening of a file in this process
+// stands in for another program changing it.
+class LockedByAnotherProgram {
+public:
+    explicit LockedByAnotherProgram(const FolderItem& file)
+        : descriptor_(::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC)) {
+        EXPECT_EQ(::flock(descriptor_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~LockedByAnotherProgram() { ::close(descriptor_); }
+
+private:
+    int descriptor_;
+};
+
+// Every file the call would write is locked before the first write, so a locked one
+// leaves the others unwritten too, also those the call would have written before it.
+TEST_F(InstallTest, FileLockedByAnotherProgramIsLeftAlone) {
+    struct Case {
+        const char* locked;  // under the temporary folder
+        std::int32_t patch_type;
+        bool install;
+    };
+    const Case cases[] = {
+        {"maps/abc.map", 0, true},      {"maps/sounds.map", 0, true},
+        {"maps/bitmaps.map", 0, false}, {"maps/abc.map", 1, true},
+        {"maps/abc.map", 1, false},     {"app/Data/Backups/abc.map", 1, false},
+    };
+    FolderItem bitmaps = map("bitmaps.map", words({9}));
+    FolderItem sounds = map("sounds.map", words({9}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.locked << " " << c.patch_type << " " << c.install);
+        dialogs.clear();
+        backup("abc.map").Delete();
+        if (c.patch_type == 1 && !c.install) {
+            writeFile(backup("abc.map"), "the backup");
+        }
+        FolderItem patch = package({.patch_type = c.patch_type,
+                                    .main = c.patch_type == 0 ? records({{0, 1, 2}}) : words({1}),
+                                    .bitmaps = records({{0, 8, 9}}),
+                                    .sounds = records({{0, 8, 9}})});
+        FolderItem locked = temp.child(c.locked);
+        LockedByAnotherProgram other(locked);
+
+        EXPECT_FALSE(c.install ? Patch::apply(patch, maps) : Patch::unapply(patch, maps, true));
+        EXPECT_EQ(readFile(the_map), original);
+        EXPECT_EQ(readFile(bitmaps), words({9}));
+        EXPECT_EQ(readFile(sounds), words({9}));
+        EXPECT_EQ(backup("abc.map").Exists(), c.patch_type == 1 && !c.install);
+        EXPECT_EQ(texts(),
+                  std::vector<std::string>{"The file is being changed by another program: " +
+                                           locked.AbsolutePath()});
+    }
+}
+
+// The map "ui" is the file ui.map: the call locks it once and writes both sections into it.
+TEST_F(InstallTest, MapThatIsAlsoAnAuxiliaryFile) {
+    FolderItem ui = map("ui.map", map_bytes("ui", 256));
+    FolderItem patch = package({.name = "ui",
+                                .main = records({{0, 1, word_at(readFile(ui), 0)}}),
+                                .ui = records({{300, 2, 0}})});
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(ui), with_word(with_word(map_bytes("ui", 256), 0, 1), 300, 2));
+    EXPECT_TRUE(Patch::unapply(patch, maps, false));
+    EXPECT_EQ(readFile(ui), map_bytes("ui", 256) + std::string(48, '\0'));
+    EXPECT_EQ(texts(), std::vector<std::string>{Installed});
 }
 
 // A FIFO named like a package or a map is refused at once, like a file that cannot be
@@ -325,11 +428,10 @@ TEST_F(InstallTest, AFifoIsAFileThatCannotBeOpened) {
         EXPECT_FALSE(fifo.Blocked());
     }
     EXPECT_FALSE(backup("abc.map").Exists());
-    const std::string cannot_open = "Could not open the file: " + fifo_package.AbsolutePath();
-    EXPECT_EQ(texts(),
-              (std::vector<std::string>{
-                  cannot_open, cannot_open, "Could not open the file: " + the_map.AbsolutePath(),
-                  "Could not back up the map into the backups folder: " + the_map.AbsolutePath()}));
+    const std::string package_unopened = "Could not open the file: " + fifo_package.AbsolutePath();
+    const std::string map_unopened = "Could not open the file: " + the_map.AbsolutePath();
+    EXPECT_EQ(texts(), (std::vector<std::string>{package_unopened, package_unopened, map_unopened,
+                                                 map_unopened}));
 }
 
 }  // namespace
