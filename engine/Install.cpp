@@ -104,6 +104,12 @@ public:
         return Access::Granted;
     }
 
+    // Whether `file`, under whatever name, is one of the files opened in place.
+    bool is_in_place(const FolderItem& file) {
+        Target* target = nullptr;
+        return lock(file, target) == Access::Granted && target->in_place;
+    }
+
     // Puts what was written into the files opened in place on disk; the first file whose
     // writes could not all be put there.
     std::optional<FolderItem> sync_in_place() {
@@ -287,7 +293,7 @@ private:
         const FolderItem& map = package_.map;
         bool installing = direction_ == Direction::Install;
         if (replaces() && installing) {
-            if (StepError error = BackUp(map)) {
+            if (StepError error = BackUp(map, targets_.is_in_place(map))) {
                 return error;
             }
             backed_up_ = true;

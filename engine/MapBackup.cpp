@@ -69,6 +69,19 @@ bool cannot_link_here(int error) {
     return error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP;
 }
 
+// Gives the map's file the backup's name too; false, with errno set, when it could not.
+bool link_backup(const FolderItem& map, const FolderItem& backup) {
+    // A copy that a killed run left half made would otherwise stay for good.
+    platform::AtomicFile::RemoveLeftover(backup.Path());
+    if (!platform::LinkFile(map.Path(), backup.Path())) {
+        return false;
+    }
+    // On disk before the map's rename, so that no power cut keeps the rename and loses
+    // the backup's name.
+    platform::SyncFolder(backups_folder().Path());
+    return true;
+}
+
 }  // namespace
 
 FolderItem BackupOf(const FolderItem& map) {
@@ -126,17 +139,13 @@ bool MayRestore(const FolderItem& map) {
     return false;
 }
 
-StepError BackUp(const FolderItem& map) {
+StepError BackUp(const FolderItem& map, bool written_in_place) {
     FolderItem backup = BackupOf(map);
-    // A copy that a killed run left half made would otherwise stay for good.
-    platform::AtomicFile::RemoveLeftover(backup.Path());
-    if (platform::LinkFile(map.Path(), backup.Path())) {
-        // On disk before the map's rename, so that no power cut keeps the rename and loses
-        // the backup's name.
-        platform::SyncFolder(backups_folder().Path());
+    if (!written_in_place && link_backup(map, backup)) {
         return std::nullopt;
     }
-    if (cannot_link_here(errno) && map.CopyFileTo(backups_folder()) && backup.Exists()) {
+    bool may_copy = written_in_place || cannot_link_here(errno);
+    if (may_copy && map.CopyFileTo(backups_folder()) && backup.Exists()) {
         return std::nullopt;
     }
     return "Could not back up the map into the backups folder: " + map.AbsolutePath();

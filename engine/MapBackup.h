@@ -29,8 +29,9 @@ bool MayRestore(const platform::FolderItem& map);
 
 // Backs `map` up into the backups folder: as a second name of the map's file where both
 // folders share a file system (the map's new content then goes to a new file), otherwise
-// as a copy.
-StepError BackUp(const platform::FolderItem& map);
+// as a copy. A map that the call also writes in place before replacing it (the map "ui"
+// is ui.map) is always copied: a second name would take those writes too.
+StepError BackUp(const platform::FolderItem& map, bool written_in_place);
 // Gives `map` the whole words of `section` as its new content, in one rename.
 StepError WriteReplacement(platform::BinaryStream& package, PackageSection section,
                            const platform::FolderItem& map);

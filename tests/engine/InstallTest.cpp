@@ -466,6 +466,23 @@ TEST_F(InstallTest, MapThatIsAlsoAnAuxiliaryFile) {
     EXPECT_EQ(texts(), std::vector<std::string>{Installed});
 }
 
+// A "Replace" package for the map "ui" with a ui section writes that section into the
+// old ui.map before replacing it: the backup must not take those writes.
+TEST_F(InstallTest, ReplacedMapThatIsAlsoAnAuxiliaryFileKeepsAnUnchangedBackup) {
+    const std::string original_ui = map_bytes("ui", 256);
+    const std::string replacement = map_bytes("ui", 512);
+    FolderItem ui = map("ui.map", original_ui);
+    FolderItem patch =
+        package({.name = "ui", .patch_type = 1, .main = replacement, .ui = records({{8, 2, 0}})});
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(ui), replacement);
+    EXPECT_EQ(readFile(backup("ui.map")), original_ui);
+    EXPECT_TRUE(Patch::unapply(patch, maps, false));
+    EXPECT_EQ(readFile(ui), original_ui);
+    EXPECT_FALSE(backup("ui.map").Exists());
+    EXPECT_EQ(texts(), std::vector<std::string>{Installed});
+}
+
 // A FIFO named like a package or a map is refused at once, like a file that cannot be
 // opened: waiting for its other end would hang the program.
 TEST_F(InstallTest, AFifoIsAFileThatCannotBeOpened) {
