@@ -7,16 +7,22 @@
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "app/MainWindow.h"
 #include "app/MenuBar1.h"
 #include "app/Pictures.h"
 #include "app/Startup.h"
+#include "platform/files/FolderItem.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/Panels.h"
+#include "platform/ui/QtDialogService.h"
 #include "tests/app/AppTesting.h"
 
 namespace {
@@ -94,6 +100,103 @@ TEST(Startup, ClosingTheMainWindowEndsTheRunWithZero) {
     const int status = runProgram([] { onlyWindow().widget()->close(); });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(platform::Window::All().empty());
+}
+
+// One way for a user to end the program.
+struct QuitPath {
+    const char* name;
+    // False: the window is not the active one, as on an X server without a window
+    // manager, so a menu that was opened keeps the focus after it closes.
+    bool windowActive;
+    void (*quit)(quarvelt::main& window);
+};
+
+QMenu* clickFileMenu(quarvelt::main& window) {
+    QMenuBar* bar = window.widget()->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(window.FileMenu()->action()).center());
+    return window.FileMenu()->menu();
+}
+
+void chooseLastItemWithKeys(QMenu* menu) {
+    QTest::keyClick(menu, Qt::Key_Up);
+    QTest::keyClick(menu, Qt::Key_Return);
+}
+
+const QuitPath quitPaths[] = {
+    {"File > Quit, the menu opened with a click, the item chosen with Up and Return", false,
+     [](quarvelt::main& window) { chooseLastItemWithKeys(clickFileMenu(window)); }},
+    {"File > Quit, the menu opened and the item chosen with clicks", false,
+     [](quarvelt::main& window) {
+         QMenu* menu = clickFileMenu(window);
+         QTest::mouseClick(menu, Qt::LeftButton, {},
+                           menu->actionGeometry(window.FileQuit()->action()).center());
+     }},
+    {"File > Quit, the menu opened with Alt+F, the item chosen with Up and Return", true,
+     [](quarvelt::main& window) {
+         QTest::keyClick(window.widget(), Qt::Key_F, Qt::AltModifier);
+         chooseLastItemWithKeys(window.FileMenu()->menu());
+     }},
+    {"Ctrl+Q", true,
+     [](quarvelt::main& window) {
+         QTest::keyClick(window.widget(), Qt::Key_Q, Qt::ControlModifier);
+     }},
+    {"the window's close button", true, [](quarvelt::main& window) { window.widget()->close(); }},
+    {"the application's quit event, as the Dock sends it", true,
+     [](quarvelt::main&) { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); }},
+    {"QApplication::quit", true, [](quarvelt::main&) { QApplication::quit(); }},
+};
+
+// Answers every message box the program shows with its first button.
+class PressingFirstButton {
+public:
+    PressingFirstButton() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++answered_;
+                box->buttons().at(0)->click();
+            }
+        });
+        timer_.start(5);
+    }
+    int answered() const { return answered_; }
+
+private:
+    QTimer timer_;
+    int answered_ = 0;
+};
+
+// Goes to every tab; the "Patches" tab finds no library list in the program's folder
+// and says so in an alert of the Qt dialog service, which is answered.
+void useEveryTabAndADialog(quarvelt::main& window) {
+    platform::QtDialogService qtDialogs;
+    platform::DialogService* scripted = platform::InstallDialogService(&qtDialogs);
+    const PressingFirstButton answerer;
+    window.TabPanel1->SetValue(quarvelt::main::PatchesPage);
+    window.TabPanel1->SetValue(quarvelt::main::CreatePage);
+    window.TabPanel1->SetValue(quarvelt::main::InfoPage);
+    platform::InstallDialogService(scripted);
+    EXPECT_EQ(answerer.answered(), 1);
+}
+
+TEST(Startup, EveryWayOfQuittingEndsTheRunWithZero) {
+    for (const QuitPath& path : quitPaths) {
+        for (const bool tabsAndDialogUsed : {false, true}) {
+            SCOPED_TRACE(std::string(path.name) +
+                         (tabsAndDialogUsed ? ", after every tab and a dialog" : ""));
+            const int status = runProgram([&] {
+                auto& window = dynamic_cast<quarvelt::main&>(onlyWindow());
+                if (tabsAndDialogUsed)
+                    useEveryTabAndADialog(window);
+                QApplication::setActiveWindow(path.windowActive ? window.widget() : nullptr);
+                path.quit(window);
+            });
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(platform::Window::All().empty());
+        }
+    }
+    EXPECT_FALSE(platform::ApplicationFolder().Child("Data").Exists())
+        << "the program makes none of its folders";
 }
 
 TEST(Startup, MenuBarHoldsFileThenEditWithTheirItemsInOrder) {
