@@ -35,6 +35,7 @@ RectControl::RectControl(ControlOwner* owner, std::string name, QWidget* widget)
 }
 
 RectControl::~RectControl() {
+    receiver_.reset();
     delete widget_.data();
 }
 

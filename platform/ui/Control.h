@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <QObject>
 #include <QPointer>
 
 #include "platform/ui/MouseCursor.h"
@@ -108,6 +110,10 @@ protected:
     RectControl(ControlOwner* owner, std::string name, QWidget* widget);
     // Puts `widget` in place of the current one (same parent, geometry and state).
     void ReplaceWidget(QWidget* widget);
+    // The context of every connection from the widget to the control. It goes before
+    // the widget does, so nothing the widget sends while it is destroyed reaches a
+    // control whose own part is gone already.
+    QObject* Receiver() const { return receiver_.get(); }
     // Called after the control's size changed.
     virtual void Resized() {}
 
@@ -118,6 +124,7 @@ private:
     int originLeft() const;
     int originTop() const;
 
+    std::unique_ptr<QObject> receiver_ = std::make_unique<QObject>();
     QPointer<QWidget> widget_;
     RectControl* parent_ = nullptr;
     int panelIndex_ = 0;
