@@ -75,6 +75,15 @@ AtomicFile::~AtomicFile() {
     }
 }
 
+bool AtomicFile::Allocate(std::int64_t length) {
+    if (failed_ || fd_ < 0 || (length > written_ && !AllocateTo(fd_, written_, length))) {
+        failed_ = true;
+        return false;
+    }
+    allocated_ = length;
+    return true;
+}
+
 void AtomicFile::Write(const void* bytes, std::size_t count) {
     if (failed_ || fd_ < 0) {
         failed_ = true;
@@ -84,6 +93,12 @@ void AtomicFile::Write(const void* bytes, std::size_t count) {
         failed_ = true;
     }
     written_ += static_cast<std::int64_t>(count);
+    // A large file's writeback runs while the rest is written, so Commit's fsync waits
+    // for little more than the last stretch.
+    if (written_ - writebackFrom_ >= kWritebackBytes) {
+        StartWriteback(fd_, writebackFrom_, written_ - writebackFrom_);
+        writebackFrom_ = written_;
+    }
 }
 
 void AtomicFile::keepTargetPermissions() {
@@ -97,7 +112,7 @@ bool AtomicFile::Commit() {
     if (committed_) {
         return true;
     }
-    if (fd_ < 0 || failed_) {
+    if (fd_ < 0 || failed_ || written_ < allocated_) {
         failed_ = true;
         return false;
     }
