@@ -281,6 +281,43 @@ TEST_F(CreatePatchTest, PackageOverAnInputIsRefused) {
     }
 }
 
+// The sections share the room of one package: each gets what the ones before it left, and
+// one that does not fit stops the creation with the alert.
+TEST_F(CreatePatchTest, SectionsShareThePackageRoom) {
+    struct Case {
+        std::int32_t patch_type;
+        bool sounds;
+        std::int64_t room;
+        bool fits;
+    };
+    // Two records in the main section (24 bytes) or the whole map (128 bytes), one record
+    // in the sounds section (12 bytes).
+    for (const Case& c :
+         {Case{0, false, 24, true}, Case{0, false, 23, false}, Case{0, true, 36, true},
+          Case{0, true, 35, false}, Case{1, false, 128, true}, Case{1, false, 127, false},
+          Case{1, true, 140, true}, Case{1, true, 139, false}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "type " << c.patch_type << ", sounds " << c.sounds << ", room " << c.room);
+        reset_creation_state();
+        dialogs.clear();
+        choose_maps(with_word(with_word(orig, 64, 1), 100, 2), orig);
+        Patch::replace_enum = c.patch_type;
+        Patch::sounds = c.sounds;
+        Patch::sounds_target_f = file("sounds-mod.map", words({1, 2, 3}));
+        Patch::sounds_orig_f = file("sounds.map", words({1, 9, 3}));
+        Patch::create_patch(package, c.room);
+        if (c.fits) {
+            EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Patch Created Succesfully"});
+            EXPECT_EQ(header_fields(readFile(package))[9], 80 + c.room);
+        } else {
+            EXPECT_EQ(dialogs.texts(),
+                      std::vector<std::string>{
+                          "The patch is too large for a package (more than 2 GiB): " +
+                          package.AbsolutePath()});
+        }
+    }
+}
+
 TEST(PackageLayout, RefusesADescriptionBeyondA32BitOffset) {
     constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max();
     EXPECT_TRUE(LayOutPackage("n", 1, limit - 80, {}));
