@@ -9,12 +9,14 @@
 #include "engine/PackageHeader.h"
 #include "engine/Patch.h"
 #include "platform/dialogs/DialogService.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryStream.h"
 
 namespace Patch {
 
 namespace {
 
+using platform::AtomicFile;
 using platform::BinaryStream;
 
 // Record offsets are signed 32-bit values: a file of up to 2 GiB keeps every word's
@@ -168,20 +170,26 @@ std::optional<PackageHeader> lay_out(const std::string& name_field, std::int32_t
     return LayOutPackage(name_field, patch_type, size_of(sections.main), sizes);
 }
 
-void write_records(BinaryStream& package, const RecordSection& section) {
+void write_records(AtomicFile& package, const RecordSection& section) {
     for (const RecordSection::Block& block : section.Blocks()) {
-        package.Write({reinterpret_cast<const char*>(block.data()), block.size()});
+        package.Write(block.data(), block.size());
     }
 }
 
-// Writes the whole package; the text of the failure, if any.
-std::optional<std::string> write_package(BinaryStream& package, const FolderItem& f,
+// Writes the whole package and renames it over `f`; the text of the failure, if any.
+std::optional<std::string> write_package(AtomicFile& package, const FolderItem& f,
                                          const PackageHeader& header, Sections& sections,
                                          const std::string& description) {
-    package.Write(EncodePackageHeader(header));
+    const std::string write_failure = "Could not write the file: " + f.AbsolutePath();
+    const std::int64_t length =
+        std::int64_t{header.description_offset} + static_cast<std::int64_t>(description.size()) + 1;
+    if (!package.Allocate(length)) {
+        return write_failure;
+    }
+    const std::string header_bytes = EncodePackageHeader(header);
+    package.Write(header_bytes.data(), header_bytes.size());
     if (auto* replace = std::get_if<ReplaceSection>(&sections.main)) {
         if (!replace->CopyTo(package)) {
-            package.Close();
             return "Could not read the file: " + replace->File().AbsolutePath();
         }
     } else {
@@ -192,10 +200,10 @@ std::optional<std::string> write_package(BinaryStream& package, const FolderItem
             write_records(package, *section);
         }
     }
-    package.Write(description);
-    package.WriteUInt8(0);
-    if (!package.Close()) {
-        return "Could not write the file: " + f.AbsolutePath();
+    // The string's own terminator is the description's 0 byte.
+    package.Write(description.c_str(), description.size() + 1);
+    if (!package.Commit()) {
+        return write_failure;
     }
     return std::nullopt;
 }
@@ -214,15 +222,13 @@ void create_patch(const FolderItem& f, std::int64_t room) {
                  f.AbsolutePath());
         return;
     }
-    auto package = BinaryStream::Create(f);
+    // Until the package is whole it is a temporary file beside `f`, which goes away on
+    // every failure: `f` keeps what it held, or stays absent.
+    auto package = AtomicFile::Create(f.Path());
     if (!package) {
         errorbox("Could not create the file: " + f.AbsolutePath());
         return;
     }
-    package->LittleEndian = true;
-
-    // Nothing is written into the package before every section is built, so a failure
-    // on the way leaves it empty.
     auto name_field = read_name_field(*snapshot.map_orig_f);
     if (!name_field) {
         return;
@@ -240,7 +246,6 @@ void create_patch(const FolderItem& f, std::int64_t room) {
     std::string text = snapshot.description ? snapshot.description_text : NoDescription;
     std::erase(text, '\0');
     if (auto failure = write_package(*package, f, *header, *sections, text)) {
-        BinaryStream::Create(f);  // an empty package rather than a half-written one
         errorbox(*failure);
         return;
     }

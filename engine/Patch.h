@@ -48,9 +48,10 @@ CreationSnapshot take_snapshot();
 // Releases the file references and the description text, as at exit.
 void release_creation_state();
 
-// Writes the package `f` from the patch-creation state; reports through dialogs. `room`
-// is the bytes its sections may hold together; only tests ask for less than a package
-// can address.
+// Writes the package `f` from the patch-creation state; reports through dialogs. The
+// package is written beside `f` and renamed over it once whole, so that after any failure
+// `f` holds what it held before. `room` is the bytes its sections may hold together; only
+// tests ask for less than a package can address.
 void create_patch(const FolderItem& f, std::int64_t room = MaxSectionBytes);
 
 // The bytes that a package's sections still have room for, and the package, which the

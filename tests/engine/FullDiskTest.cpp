@@ -71,8 +71,6 @@ struct FaultCase {
     // For record writes: with the disk staying full the words cannot all be put back, so
     // each may be old or new, and this later operation restores the map.
     std::function<void(FullDiskTest&)> later_uninstall{};
-    // How the files differ from before after a failure, beyond "not at all".
-    std::function<void(FullDiskTest&, Files&)> failed_state{};
 };
 
 const FaultCase cases[] = {
@@ -131,10 +129,21 @@ const FaultCase cases[] = {
          Patch::create_patch(t.created());
          return std::nullopt;
      },
-     {},
-     {},
-     // Creating the package replaced the older one; a failure leaves it empty.
-     [](FullDiskTest&, Files& expected) { expected["work/out.qv"] = ""; }},
+     {"work/out.qv"}},
+    {"package creation with records",
+     [](FullDiskTest& t) {
+         Patch::map_orig_f = t.file("orig.map", t.original);
+         Patch::map_target_f = t.file("mod.map", t.installed);
+         Patch::bitmaps = true;
+         Patch::bitmap_orig_f = t.file("bitmaps.map", words({1, 2}));
+         Patch::bitmap_target_f = t.file("bitmaps-mod.map", words({1, 3}));
+         writeFile(t.created(), "an older package");
+     },
+     [](FullDiskTest& t) {
+         Patch::create_patch(t.created());
+         return std::nullopt;
+     },
+     {"work/out.qv"}},
 };
 
 // Each word of `now` is the word of `before` or of `done` at that place.
@@ -182,9 +191,6 @@ TEST_F(FullDiskTest, EveryWriteFailingInTurnChangesNothingAndShowsOneAlert) {
                 auto shown = dialogs.shown();
                 ASSERT_EQ(shown.size(), 1u);
                 EXPECT_EQ(shown[0].kind, Kind::Alert);
-                if (c.failed_state) {
-                    c.failed_state(*this, expected);
-                }
                 Files now = files();
                 if (lasting && c.later_uninstall && now != expected) {
                     std::string map_name = "maps/abc.map";
