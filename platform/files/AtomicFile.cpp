@@ -76,7 +76,16 @@ AtomicFile::~AtomicFile() {
 }
 
 bool AtomicFile::Allocate(std::int64_t length) {
-    if (failed_ || fd_ < 0 || (length > written_ && !AllocateTo(fd_, written_, length))) {
+    if (failed_ || fd_ < 0) {
+        failed_ = true;
+        return false;
+    }
+    if (length > written_ && !AllocateTo(fd_, written_, length)) {
+        // Not every file system can allocate ahead; there the writes alone find out
+        // whether the disk has room.
+        if (errno == EOPNOTSUPP || errno == ENOTSUP) {
+            return true;
+        }
         failed_ = true;
         return false;
     }

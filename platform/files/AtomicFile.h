@@ -30,7 +30,8 @@ public:
     // Allocates the file's blocks for `length` bytes before they are written, so that a
     // full disk fails here and writing back the bytes has no blocks left to place. The
     // writes that follow must fill the length; Commit() fails otherwise. False, and kept
-    // as a failure, when the space cannot be had.
+    // as a failure, when the space cannot be had; true without allocating where the file
+    // system cannot allocate ahead.
     bool Allocate(std::int64_t length);
     // Appends bytes; a failure is kept and makes Commit() fail.
     void Write(const void* bytes, std::size_t count);
