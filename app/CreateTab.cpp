@@ -60,14 +60,21 @@ std::string pathOf(const std::optional<FolderItem>& file) {
 }
 
 // Whether `destination` is a file that already stands in the library folder (a
-// package, the master list or a library file), however the path reaches it. Writing
-// over it would change what installed entries uninstall, or break the libraries.
+// package, the master list or a library file), however the path reaches it: files are
+// compared by device and inode, so a symbolic or a hard link to one counts as that file.
+// Writing over it would change what installed entries uninstall, or break the libraries.
 bool replacesLibraryFile(const FolderItem& destination) {
+    namespace fs = std::filesystem;
     std::error_code error;
-    if (!std::filesystem::exists(destination.Path(), error))
+    if (!fs::exists(destination.Path(), error))
         return false;
-    const auto file = std::filesystem::canonical(destination.Path(), error);
-    return !error && std::filesystem::equivalent(file.parent_path(), LibraryFolder().Path(), error);
+    for (fs::directory_iterator entry(LibraryFolder().Path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code unreadable;
+        if (fs::equivalent(entry->path(), destination.Path(), unreadable))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace

@@ -571,11 +571,13 @@ TEST_F(CreateTabTest, CreateRefusesToReplaceAFileOfTheLibraryFolder) {
     writeFile(library.Child("Library 1.lib"), "library");
     writeFile(library.Child("listed.qv"), "package");
     std::filesystem::create_symlink(library.Child("listed.qv").Path(), file("link.qv").Path());
+    std::filesystem::create_hard_link(library.Child("listed.qv").Path(),
+                                      file("hard-link.qv").Path());
 
     const std::string original = patch_testing::map_bytes("tiny", 256);
     for (const FolderItem& destination :
          {library.Child("index.xml"), library.Child("Library 1.lib"), library.Child("listed.qv"),
-          file("link.qv")}) {
+          file("link.qv"), file("hard-link.qv")}) {
         SCOPED_TRACE(destination.Name());
         dialogs.clear();
         chooseCreateTab();
