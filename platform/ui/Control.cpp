@@ -120,6 +120,12 @@ void RectControl::SetEnabled(bool enabled) {
     widget_->setEnabled(enabled);
 }
 
+RectControl* RectControl::Parent() const {
+    if (parent_)
+        return parent_;
+    return dynamic_cast<RectControl*>(Owner());
+}
+
 void RectControl::SetParent(RectControl* parent, int panelIndex) {
     const int left = Left();
     const int top = Top();
