@@ -28,9 +28,8 @@ inline std::int32_t toInt32(double value) {
 // extremes (a MaxLimit of INT32_MAX, a MinLimit of INT32_MIN), and saturate at the ends
 // of the 32-bit range.
 inline std::int32_t clampToInt32(std::int64_t value) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace splitter

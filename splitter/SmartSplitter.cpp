@@ -50,9 +50,9 @@ void SmartSplitter::Event_MouseUp(int x, int y) {
 // x and y are relative to the bar's current corner, which moves with it: the
 // difference to the point grabbed is how far the bar must go to stay under the mouse.
 void SmartSplitter::Event_MouseDrag(int x, int y) {
-    moveDistance(clampToInt32(isVertical ? std::int64_t{x} - mouseDownX
-                                         : std::int64_t{y} - mouseDownY),
-                 false);
+    moveDistance(
+        clampToInt32(isVertical ? std::int64_t{x} - mouseDownX : std::int64_t{y} - mouseDownY),
+        false);
     if (debugCanvas)
         debugCanvas->markSplitter(*this, MinLimit, MaxLimit, isVertical);
     if (MouseDrag)

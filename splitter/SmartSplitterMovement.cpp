@@ -143,8 +143,8 @@ void SmartSplitter::setMinLimitOffset(const platform::RectControl& c) {
 void SmartSplitter::setMaxLimitOffset(const platform::RectControl& c) {
     initializeSmartSplitter();
     assignLimits();
-    MaxLimitOffset = clampToInt32(std::int64_t{MaxLimit} - nearEdge(c, isVertical) +
-                                  extent(*this, isVertical));
+    MaxLimitOffset =
+        clampToInt32(std::int64_t{MaxLimit} - nearEdge(c, isVertical) + extent(*this, isVertical));
     refreshDebugCanvas(true);
 }
 

@@ -45,9 +45,10 @@ void SmartSplitter::adjustAttachedControls(std::int32_t distance, bool relayout)
         const bool resizes = attachedControlShouldResize[i];
         if (attachedControlShouldCenter[i]) {
             // Centred in the space between the bar and the limit on the control's side.
-            start = behind ? toInt32(MinLimit + thickness / 2.0 + (position - MinLimit) / 2.0 -
-                                     size / 2.0)
-                           : toInt32(farSide + (MaxLimit - farSide) / 2.0 - size / 2.0);
+            start =
+                behind
+                    ? toInt32(MinLimit + thickness / 2.0 + (position - MinLimit) / 2.0 - size / 2.0)
+                    : toInt32(farSide + (MaxLimit - farSide) / 2.0 - size / 2.0);
         } else {
             if (moves)
                 start = clampToInt32(std::int64_t{start} + distance);

@@ -174,8 +174,8 @@ TEST(MemoryBlockStreamTest, UnbufferedReadsBeforeTheStartReadNothing) {
     MemoryBlock block;
     block.SetStringValue(0, "abcdefgh");
     BinaryStream stream(block);
-    for (std::int64_t position : {std::int64_t{-1}, std::int64_t{-4},
-                                    std::numeric_limits<std::int64_t>::min()}) {
+    for (std::int64_t position :
+         {std::int64_t{-1}, std::int64_t{-4}, std::numeric_limits<std::int64_t>::min()}) {
         char bytes[4] = {'-', '-', '-', '-'};
         EXPECT_EQ(stream.ReadUnbuffered(position, bytes, sizeof bytes), 0u) << position;
         EXPECT_EQ(std::string(bytes, 4), "----");

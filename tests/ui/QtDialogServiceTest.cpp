@@ -152,8 +152,9 @@ TEST_F(ServiceFixture, AnAlertTallerThanTheScreenScrollsItsExplanation) {
     MessageDialog alert;
     alert.Icon = 1;
     alert.Message = "Alert: Some of your active mods are also applied to this map";
-    alert.Explanation = "You can choose to uninstall the already installed mods.\nThe following "
-                        "mods are also applied to this map:";
+    alert.Explanation =
+        "You can choose to uninstall the already installed mods.\nThe following "
+        "mods are also applied to this map:";
     for (int i = 0; i < 1000; ++i)
         alert.Explanation += "\nmod number " + std::to_string(i) + ".qv";
     alert.ActionButton.Caption = "Uninstall";
