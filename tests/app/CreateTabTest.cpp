@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "app/App.h"
@@ -277,6 +279,18 @@ TEST_F(CreateTabTest, PanelsHaveTheirDesignValues) {
               (std::vector{0, 0, 340, 79}));
     check(description, {{"EditField1", 0, 21, 340, 58, "multi-line scrolling \"\""},
                         {"extra_enabled_check", 0, 0, 69, 20, "check Enabled"}});
+}
+
+// The design draws the description field with its vertical scroll bar, also while
+// there is nothing to scroll.
+TEST_F(CreateTabTest, TheDescriptionFieldAlwaysShowsItsVerticalScrollBar) {
+    window.Show();
+    chooseCreateTab();
+    window.extra_popup->SetListIndex(3);
+    auto* area = qobject_cast<QPlainTextEdit*>(descriptionPanel().EditField1->widget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(CreateTabTest, PickersAskForAHaloMapAndKeepTheirChoiceWhenCancelled) {
