@@ -528,6 +528,30 @@ TEST_F(CreateTabTest, CreateWithAMapMissingReportsItAndResetsTheForm) {
     EXPECT_FALSE(window.ProgressWheel1->Visible());
 }
 
+// When the system cannot start the worker, an alert says so and the form comes back
+// enabled with what the user chose; nothing is written and nothing waits for the run.
+TEST_F(CreateTabTest, AWorkerThatCannotStartIsReportedAndTheFormStaysUsable) {
+    chooseCreateTab();
+    const std::string original = patch_testing::map_bytes("tiny", 256);
+    pickMaps(file("mod.map", original), file("orig.map", original));
+    platform::SimulateThreadStartFailure(true);
+    dialogs.QueueFile(file("out.qv"));
+    window.patch_create->Push();
+    platform::SimulateThreadStartFailure(false);
+
+    EXPECT_FALSE(window.patch_thread->Running());
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Could not start the patch creation"});
+    EXPECT_EQ(formEnabled(), std::vector<bool>(6, true));
+    EXPECT_FALSE(window.ProgressWheel1->Visible());
+    EXPECT_EQ(form(),
+              "maps \"mod.map\" \"orig.map\", window mod.map orig.map, type Patch, state mod.map "
+              "orig.map");
+    EXPECT_FALSE(file("out.qv").Exists());
+
+    create(file("out.qv"));
+    EXPECT_EQ(dialogs.texts().back(), "Patch Created Succesfully") << "a second try runs";
+}
+
 // During a run the form and the open panel are disabled, the wheel turns, and neither
 // "Create" nor choosing the tab changes anything; the end resets the form once.
 TEST_F(CreateTabTest, TheFormIsDisabledDuringARunAndEnabledOnceAfterIt) {
