@@ -42,13 +42,14 @@ platform::EditField& fieldBelowTheBar(SplitterWindow& w) {
 TEST(SmartSplitterExtremes, SumsAtTheRangesEndsSaturate) {
     struct Case {
         const char* what;
-        std::function<std::int64_t()> run;
+        // Runs in a fresh window; `moved` collects what a bar set up by
+        // barAcrossTheWholeRange reports.
+        std::function<std::int64_t(SplitterWindow& w, std::vector<std::int32_t>& moved)> run;
         std::int64_t expected;
     };
     const std::vector<Case> cases = {
         {"a max limit at INT32_MAX that follows a growing window stays there",
-         [] {
-             SplitterWindow w;
+         [](SplitterWindow& w, std::vector<std::int32_t>&) {
              SmartSplitter& bar = w.horizontalBar();
              bar.setMaxLimit(kMax);
              w.window.SetSize(400, 320);
@@ -57,8 +58,7 @@ TEST(SmartSplitterExtremes, SumsAtTheRangesEndsSaturate) {
          },
          kMax},
         {"a max limit at INT32_MIN that follows a shrinking window takes the bar there",
-         [] {
-             SplitterWindow w;
+         [](SplitterWindow& w, std::vector<std::int32_t>&) {
              SmartSplitter& bar = w.horizontalBar();
              bar.setMaxLimit(kMin);
              w.window.SetSize(400, 280);
@@ -67,8 +67,7 @@ TEST(SmartSplitterExtremes, SumsAtTheRangesEndsSaturate) {
          },
          kMin},
         {"a max control ending beyond INT32_MAX sets the max limit to INT32_MAX",
-         [] {
-             SplitterWindow w;
+         [](SplitterWindow& w, std::vector<std::int32_t>&) {
              SmartSplitter& bar = w.horizontalBar();
              auto& far = w.add<platform::PushButton>("far", 20, kMax - 20, 60, 53);
              bar.Open = [&] { bar.attach(&far); };
@@ -77,9 +76,7 @@ TEST(SmartSplitterExtremes, SumsAtTheRangesEndsSaturate) {
          },
          kMax},
         {"a drag from one limit to the other reports the distance saturated",
-         [] {
-             SplitterWindow w;
-             std::vector<std::int32_t> moved;
+         [](SplitterWindow& w, std::vector<std::int32_t>& moved) {
              SmartSplitter& bar = barAcrossTheWholeRange(w, fieldBelowTheBar(w), moved);
              bar.setPosition(kMax);
              bar.setPosition(kMin);
@@ -88,9 +85,7 @@ TEST(SmartSplitterExtremes, SumsAtTheRangesEndsSaturate) {
          },
          kMin},
         {"an outline drag from one limit to the other reports it saturated at the release",
-         [] {
-             SplitterWindow w;
-             std::vector<std::int32_t> moved;
+         [](SplitterWindow& w, std::vector<std::int32_t>& moved) {
              SmartSplitter& bar = barAcrossTheWholeRange(w, fieldBelowTheBar(w), moved);
              bar.DisableLiveDrag = true;
              bar.setPosition(kMax);
@@ -103,8 +98,7 @@ TEST(SmartSplitterExtremes, SumsAtTheRangesEndsSaturate) {
          },
          kMin},
         {"a proportion over the whole range puts the bar at its middle",
-         [] {
-             SplitterWindow w;
+         [](SplitterWindow& w, std::vector<std::int32_t>&) {
              SmartSplitter& bar = w.horizontalBar();
              bar.MinLimit = kMin;
              bar.MaxLimit = kMax;
@@ -118,8 +112,7 @@ TEST(SmartSplitterExtremes, SumsAtTheRangesEndsSaturate) {
          },
          0},
         {"the max zone measured from a control, with the max limit at INT32_MAX",
-         [] {
-             SplitterWindow w;
+         [](SplitterWindow& w, std::vector<std::int32_t>&) {
              SmartSplitter& bar = w.horizontalBar();
              bar.MaxLimit = kMax;
              bar.setMaxLimitOffset(w.add<platform::PushButton>("button", 20, -100, 60, 20));
@@ -127,8 +120,7 @@ TEST(SmartSplitterExtremes, SumsAtTheRangesEndsSaturate) {
          },
          kMax},
         {"the min zone measured from a control, with the min limit at INT32_MIN",
-         [] {
-             SplitterWindow w;
+         [](SplitterWindow& w, std::vector<std::int32_t>&) {
              SmartSplitter& bar = w.horizontalBar();
              bar.MinLimit = kMin;
              bar.setMinLimitOffset(w.add<platform::PushButton>("button", 20, 250, 60, 20));
@@ -136,9 +128,7 @@ TEST(SmartSplitterExtremes, SumsAtTheRangesEndsSaturate) {
          },
          kMax},
         {"a control centred behind the bar, with the min limit at INT32_MIN",
-         [] {
-             SplitterWindow w;
-             std::vector<std::int32_t> moved;
+         [](SplitterWindow& w, std::vector<std::int32_t>& moved) {
              auto& button = w.add<platform::PushButton>("button", 20, 150, 60, 21);
              SmartSplitter& bar = barAcrossTheWholeRange(w, button, moved);
              bar.setAttachedControlShouldCenter(&button, true);
@@ -146,9 +136,7 @@ TEST(SmartSplitterExtremes, SumsAtTheRangesEndsSaturate) {
          },
          -1073741721},
         {"a control centred in front of a bar far up, with the max limit at INT32_MAX",
-         [] {
-             SplitterWindow w;
-             std::vector<std::int32_t> moved;
+         [](SplitterWindow& w, std::vector<std::int32_t>& moved) {
              auto& button = w.add<platform::PushButton>("button", 20, 240, 60, 21);
              SmartSplitter& bar = barAcrossTheWholeRange(w, button, moved);
              bar.setPosition(-1000);
@@ -157,9 +145,7 @@ TEST(SmartSplitterExtremes, SumsAtTheRangesEndsSaturate) {
          },
          1073741317},
         {"a bar at INT32_MAX does not cover a still control behind it",
-         [] {
-             SplitterWindow w;
-             std::vector<std::int32_t> moved;
+         [](SplitterWindow& w, std::vector<std::int32_t>& moved) {
              auto& still = w.add<platform::PushButton>("still", 20, 180, 60, 20);
              SmartSplitter& bar = barAcrossTheWholeRange(w, still, moved);
              bar.setPosition(kMax);
@@ -168,8 +154,7 @@ TEST(SmartSplitterExtremes, SumsAtTheRangesEndsSaturate) {
          },
          true},
         {"a bar at INT32_MIN attaches no control far from it",
-         [] {
-             SplitterWindow w;
+         [](SplitterWindow& w, std::vector<std::int32_t>&) {
              w.add<platform::Listbox>("list", 20, 67, 288, 150);
              auto& bar = w.add<SmartSplitter>("bar", 20, kMin, 288, 9);
              bar.position();
@@ -179,7 +164,9 @@ TEST(SmartSplitterExtremes, SumsAtTheRangesEndsSaturate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.run(), c.expected);
+        SplitterWindow w;
+        std::vector<std::int32_t> moved;
+        EXPECT_EQ(c.run(w, moved), c.expected);
     }
 }
 
