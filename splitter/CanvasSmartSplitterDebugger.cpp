@@ -42,11 +42,17 @@ void CanvasSmartSplitterDebugger::Event_Open() {
     boxHeight = kBoxHeight;
 }
 
+// Only the part of the marked rectangle that lies on the picture holds marks; the
+// rectangle itself may reach far beyond it, to the ends of the 32-bit range.
 void CanvasSmartSplitterDebugger::Event_Paint(platform::Graphics& g) {
-    const int w = maxXdrawn - minXdrawn;
-    const int h = maxYdrawn - minYdrawn;
-    if (debug && p && w > 0 && h > 0)
-        g.DrawPicture(*p, minXdrawn, minYdrawn, w, h, minXdrawn, minYdrawn, w, h);
+    if (debug && p) {
+        const int left = std::max(minXdrawn, 0);
+        const int top = std::max(minYdrawn, 0);
+        const int w = std::min(maxXdrawn, p->Width()) - left;
+        const int h = std::min(maxYdrawn, p->Height()) - top;
+        if (w > 0 && h > 0)
+            g.DrawPicture(*p, left, top, w, h, left, top, w, h);
+    }
     if (Width() != lastWidth || Height() != lastHeight)
         clearP();
     lastWidth = Width();
