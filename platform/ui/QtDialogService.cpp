@@ -96,7 +96,7 @@ AlertButtons addButtons(Box& box, const MessageDialog& dialog) {
     return buttons;
 }
 
-// The width at which a message box wraps its explanation, about.
+// About the width at which Qt's message box wraps its explanation.
 constexpr int kExplanationWidth = 500;
 
 QRect availableScreenArea() {
