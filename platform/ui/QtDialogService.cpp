@@ -131,7 +131,7 @@ DialogChoice showMessageBox(const MessageDialog& dialog) {
 DialogChoice showScrollingAlert(const MessageDialog& dialog, const QRect& screen) {
     QDialog box(dialogParent());
     auto* icon = new QLabel;
-    icon->setPixmap(QMessageBox::standardIcon(iconFor(dialog.Icon)));
+    icon->setPixmap(QMessageBox(iconFor(dialog.Icon), QString(), QString()).iconPixmap());
     icon->setAlignment(Qt::AlignTop);
     auto* message = new QLabel(QString::fromStdString(dialog.Message));
     message->setWordWrap(true);
