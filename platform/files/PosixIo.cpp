@@ -207,6 +207,13 @@ bool SyncFolder(const std::filesystem::path& folder) {
     return synced;
 }
 
+void StartWriteback([[maybe_unused]] int fd, [[maybe_unused]] std::int64_t offset,
+                    [[maybe_unused]] std::int64_t count) {
+#ifdef __linux__
+    ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 void SimulateFullDisk(std::int64_t n, bool lasting) {
     failure_lasts = lasting;
     failing_write = n;

@@ -34,6 +34,10 @@ bool WriteFully(int fd, const void* source, std::size_t count, std::int64_t offs
 // with errno set, when it could not; the file then keeps its length.
 bool AllocateTo(int fd, std::int64_t length, std::int64_t new_length);
 
+// Starts putting the written bytes of a range on disk without waiting for them, where the
+// system offers that (Linux), so that a later fsync has less left to wait for.
+void StartWriteback(int fd, std::int64_t offset, std::int64_t count);
+
 // Copies `count` bytes of `source` from `source_offset` into `target` at `target_offset`,
 // inside the kernel where it can (no trip through a buffer of this program, and a mere
 // block reference on file systems that share blocks). Where the kernel refuses to copy
