@@ -159,6 +159,7 @@ StepError WriteReplacement(platform::BinaryStream& package, PackageSection secti
     auto replacement = platform::AtomicFile::Create(map.Path());
     if (replacement) {
         SectionReader reader(package, section, SectionReader::WordSize);
+        replacement->Allocate(reader.units() * static_cast<std::int64_t>(SectionReader::WordSize));
         for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
             replacement->Write(chunk.data(), chunk.size());
         }
