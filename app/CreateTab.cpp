@@ -37,8 +37,8 @@ struct AuxiliaryKind {
     std::optional<FolderItem>& original;
 };
 
-// The rows of the "Extra:" pop-up: one per auxiliary file, named by its file name, and
-// last the description.
+// The first rows of the "Extra:" pop-up, one per auxiliary file and named by its file
+// name; the description's row follows them.
 const std::array<AuxiliaryKind, 3> AuxiliaryKinds{{
     {ChangedFile::Bitmaps, "Bitmap Patch Data", Patch::bitmaps, Patch::bitmap_target_f,
      Patch::bitmap_orig_f},

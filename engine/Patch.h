@@ -88,8 +88,8 @@ std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapsho
 bool apply(const FolderItem& patchFile, const FolderItem& mapsFolder);
 bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder, bool showDone);
 // The file offsets of the records of the section for `kind`, in package order; empty when
-// the package has no such section or cannot be opened. The map's section holds records
-// only in a "Patch" package (a "Replace" one holds the map's words).
+// the package has no such section or cannot be opened. For the map that is also so in
+// any package but a "Patch" one, as no other main section holds records.
 std::vector<std::int32_t> return_offsets(const FolderItem& patchFile, ChangedFile kind);
 
 // The program's one error alert: icon 1, message "Error", `msg`, one button "Ok".
