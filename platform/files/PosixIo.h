@@ -31,7 +31,8 @@ std::size_t ReadFully(int fd, void* destination, std::size_t count, std::int64_t
 bool WriteFully(int fd, const void* source, std::size_t count, std::int64_t offset);
 // Grows the file from `length` to `new_length` bytes with the new blocks allocated, so that
 // a full disk fails here rather than at a later write; the new bytes read as 0. False,
-// with errno set, when it could not; the file then keeps its length.
+// with errno set, when it could not. An allocation that fails part of the way may still
+// have grown the file: a caller that must keep the old length cuts the file back to it.
 bool AllocateTo(int fd, std::int64_t length, std::int64_t new_length);
 
 // Starts putting the written bytes of a range on disk without waiting for them, where the

@@ -89,10 +89,6 @@ std::string XmlNode::GetAttribute(const std::string& name) const {
     return Node(node_).attribute(name.c_str()).value();
 }
 
-bool XmlNode::HasAttribute(const std::string& name) const {
-    return static_cast<bool>(Node(node_).attribute(name.c_str()));
-}
-
 void XmlNode::SetAttribute(const std::string& name, const std::string& value) {
     pugi::xml_node node = Node(node_);
     pugi::xml_attribute attribute = node.attribute(name.c_str());

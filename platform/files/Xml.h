@@ -28,7 +28,6 @@ public:
     XmlNode Child(int index) const;
     // The attribute's value, or empty text when it is absent.
     std::string GetAttribute(const std::string& name) const;
-    bool HasAttribute(const std::string& name) const;
     void SetAttribute(const std::string& name, const std::string& value);
     // Appends `child`, an element created by this node's document, and returns it. The
     // handle stays the same node: attributes set through it after appending show in the

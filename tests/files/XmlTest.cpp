@@ -42,8 +42,6 @@ TEST_F(XmlTest, AppendedElementsRoundTripWithEscapedAttributes) {
     EXPECT_EQ(list.Child(0).GetAttribute("file"), "Library 1.lib");
     EXPECT_EQ(list.Child(1).Name(), "library");
     EXPECT_EQ(list.Child(1).GetAttribute("file"), "A&B <\"y\"> .lib");
-    EXPECT_TRUE(list.Child(1).HasAttribute("file"));
-    EXPECT_FALSE(list.Child(1).HasAttribute("applied"));
     EXPECT_EQ(list.Child(1).GetAttribute("applied"), "");
 }
 
