@@ -71,8 +71,7 @@ FolderItem FolderItem::Child(const std::string& name) const {
 }
 
 bool FolderItem::IsPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
 bool FolderItem::IsSameName(std::string_view a, std::string_view b) {

@@ -20,8 +20,8 @@ public:
     static std::optional<FolderItem> FromAbsolutePath(const std::string& path);
 
     FolderItem Child(const std::string& name) const;
-    // Whether `name` names an item directly inside a folder: not empty, no separator
-    // ('/' or '\'), not "." or "..".
+    // Whether `name` names an item directly inside a folder: not empty, no '/' (the only
+    // separator here: '\' is an ordinary character of a name), not "." or "..".
     static bool IsPlainName(const std::string& name);
     // Whether two names name one file on the file systems of macOS and Windows, which
     // ignore ASCII letter case. Used wherever taking two names for one can only keep a

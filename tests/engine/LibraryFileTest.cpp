@@ -154,7 +154,6 @@ TEST_F(LibraryFile, DropsEntriesThatNameNoPlainFileOfTheLibraryFolder) {
             {"<patch file=\"../outside.qv\" applied=\"false\" />",
              "<patch file=\"" + temp.child("outside.qv").AbsolutePath() + "\" applied=\"false\" />",
              "<patch file=\"sub/inner.qv\" applied=\"false\" />",
-             "<patch file=\"sub\\inner.qv\" applied=\"false\" />",
              "<patch file=\".\" applied=\"false\" />", "<patch file=\"..\" applied=\"false\" />",
              "<patch file=\"\" applied=\"false\" />", "<patch applied=\"false\" />",
              "<patch file=\"ok.qv\" applied=\"false\" />"}));
@@ -163,6 +162,22 @@ TEST_F(LibraryFile, DropsEntriesThatNameNoPlainFileOfTheLibraryFolder) {
 
     ASSERT_EQ(library.patches.size(), 1u);
     EXPECT_EQ(library.patches[0].filename, "ok.qv");
+}
+
+// Only '/' separates the parts of a path here: a backslash is one more character of a name.
+TEST_F(LibraryFile, AnEntryWithABackslashLoadsAndSurvivesAWrite) {
+    AddPackage("my\\patch.qv", "bloodgulch", "kept");
+    const std::string text =
+        LibraryText(maps.AbsolutePath(), {"<patch file=\"my\\patch.qv\" applied=\"true\" />"});
+    writeFile(file, text);
+
+    Library library = Loaded();
+    ASSERT_EQ(library.patches.size(), 1u);
+    EXPECT_EQ(library.patches[0].filename, "my\\patch.qv");
+    EXPECT_EQ(library.patches[0].description, "kept");
+
+    ASSERT_TRUE(library.write());
+    EXPECT_EQ(readFile(file), text);
 }
 
 TEST_F(LibraryFile, AppliedIsTheWordTrueInAnyLetterCase) {

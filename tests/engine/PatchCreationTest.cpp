@@ -157,10 +157,25 @@ TEST_F(CreatePatchTest, NameProbes) {
     EXPECT_EQ(field(map_bytes("", 64)), std::nullopt);
     EXPECT_EQ(field(map_bytes("abc", 64).substr(0, 32)), std::nullopt) << "ends before the name";
     for (const std::string& name :
-         std::vector<std::string>{".", "..", "a/b", "a\\b", std::string("\0.\0.", 4)}) {
+         std::vector<std::string>{".", "..", "a/b", std::string("\0.\0.", 4)}) {
         EXPECT_EQ(field(map_bytes(name, 64)), std::nullopt) << name;
     }
     EXPECT_EQ(field(map_bytes("a.b", 64)), padded("a.b"));
+    EXPECT_EQ(field(map_bytes("a\\b", 64)), padded("a\\b"));
+}
+
+// Only '/' separates the parts of a path here: a backslash is one more character of a name.
+TEST_F(CreatePatchTest, AMapNameWithABackslashCreatesAndInstalls) {
+    const std::string unmodded = map_bytes("my\\map", 128);
+    choose_maps(with_word(unmodded, 64, 7), unmodded);
+    EXPECT_EQ(create().substr(4, 32), "my\\map" + std::string(26, '\0'));
+    const FolderItem target = map("my\\map.map", unmodded);
+
+    EXPECT_TRUE(Patch::apply(package, maps));
+
+    EXPECT_EQ(readFile(target), with_word(unmodded, 64, 7));
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{"Patch Created Succesfully",
+                                                         "Patch installed successfully"}));
 }
 
 TEST_F(CreatePatchTest, ErrorAlertForm) {

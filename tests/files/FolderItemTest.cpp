@@ -94,6 +94,16 @@ TEST(FolderItemNameTest, IsSameNameIgnoresAsciiLetterCaseOnly) {
     EXPECT_FALSE(FolderItem::IsSameName("a[", "A{"));  // '[' and '{' are 32 apart, not letters
 }
 
+// Only '/' separates the parts of a path here: a backslash is one more character of a name.
+TEST(FolderItemNameTest, APlainNameHoldsNoSlashAndIsNoStep) {
+    for (const char* name : {"a.qv", "my\\patch.qv", "\\", "..\\x", "...", " ", ".a"}) {
+        EXPECT_TRUE(FolderItem::IsPlainName(name)) << name;
+    }
+    for (const char* name : {"", ".", "..", "a/b", "/a", "a/", "../a"}) {
+        EXPECT_FALSE(FolderItem::IsPlainName(name)) << name;
+    }
+}
+
 TEST(FileTypeTest, TextFormRegistersTheType) {
     platform::FileType package{"Quarvelt Package", ".qv", "qvpk", "QVLT"};
     EXPECT_EQ(package.Text(), "Quarvelt Package (*.qv)");
