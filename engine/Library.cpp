@@ -1,10 +1,10 @@
 #include "engine/Library.h"
 
-#include <cctype>
 #include <string_view>
 
 #include "engine/PackageSummary.h"
 #include "engine/Patch.h"
+#include "platform/files/AsciiCase.h"
 #include "platform/files/TextOutputStream.h"
 #include "platform/files/Xml.h"
 
@@ -24,13 +24,6 @@ std::vector<XmlNode> ChildElements(const XmlNode& parent) {
     return elements;
 }
 
-bool IsTrueInAnyCase(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text == "TRUE";
-}
-
 // The entry that `element` lists, or none when its package cannot be read.
 std::optional<patch_class> LoadEntry(const XmlNode& element, const FolderItem& libraryFolder) {
     patch_class entry;
@@ -45,7 +38,8 @@ std::optional<patch_class> LoadEntry(const XmlNode& element, const FolderItem& l
     if (!summary) {
         return std::nullopt;
     }
-    entry.applied = IsTrueInAnyCase(element.GetAttribute("applied"));
+    // The word true in any letter case means installed.
+    entry.applied = platform::EqualsIgnoringAsciiCase(element.GetAttribute("applied"), "true");
     entry.description = summary->description;
     entry.target = summary->target;
     return entry;

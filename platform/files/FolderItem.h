@@ -24,8 +24,8 @@ public:
     // separator here: '\' is an ordinary character of a name), not "." or "..".
     static bool IsPlainName(const std::string& name);
     // Whether two names name one file on the file systems of macOS and Windows, which
-    // ignore ASCII letter case. Used wherever taking two names for one can only keep a
-    // file or warn once more.
+    // ignore ASCII letter case (EqualsIgnoringAsciiCase). Used wherever taking two names
+    // for one can only keep a file or warn once more.
     static bool IsSameName(std::string_view a, std::string_view b);
     std::optional<FolderItem> Parent() const;
 
