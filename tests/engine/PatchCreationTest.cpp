@@ -1,3 +1,4 @@
+#include <array>
 #include <filesystem>
 #include <functional>
 
@@ -296,11 +297,43 @@ TEST_F(CreatePatchTest, PackageOverAnInputIsRefused) {
     }
 }
 
+// The description may start at the largest 32-bit offset, whichever section ends there;
+// one byte more is refused.
 TEST(PackageLayout, RefusesADescriptionBeyondA32BitOffset) {
     constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max();
-    EXPECT_TRUE(LayOutPackage("n", 1, limit - 80, {}));
-    EXPECT_FALSE(LayOutPackage("n", 1, limit - 79, {}));
-    EXPECT_FALSE(LayOutPackage("n", 0, 1000, {limit - 1000, std::nullopt, 1}));
+    constexpr std::optional<std::int64_t> none;
+    struct Case {
+        std::int64_t main;
+        std::array<std::optional<std::int64_t>, 3> auxiliary;
+        bool laid_out;
+    };
+    const Case cases[] = {
+        {limit - 80, {}, true},
+        {limit - 79, {}, false},
+        {limit - 80, {0, none, none}, true},
+        {limit - 80, {0, 0, 1}, false},
+        {1000, {limit - 1080, none, none}, true},
+        {1000, {limit - 1079, none, none}, false},
+        {1000, {none, limit - 1080, none}, true},
+        {1000, {none, limit - 1079, none}, false},
+        {1000, {none, none, limit - 1080}, true},
+        {1000, {none, none, limit - 1079}, false},
+        {1000, {100, 200, limit - 1380}, true},
+        {1000, {100, 200, limit - 1379}, false},
+        {1000, {limit - 1080, none, 0}, true},
+        {1000, {limit - 1080, none, 1}, false},
+        {1000, {limit - 1000, none, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.main << ", " << c.auxiliary[0].value_or(-1) << ", "
+                     << c.auxiliary[1].value_or(-1) << ", " << c.auxiliary[2].value_or(-1));
+        const std::optional<PackageHeader> header = LayOutPackage("n", 0, c.main, c.auxiliary);
+        ASSERT_EQ(header.has_value(), c.laid_out);
+        if (header) {
+            EXPECT_EQ(header->description_offset, limit);
+        }
+    }
 }
 
 TEST(ReplaceSectionCopy, FailsWhenTheMapShrankMeanwhile) {
