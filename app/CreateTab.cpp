@@ -60,14 +60,21 @@ std::string pathOf(const std::optional<FolderItem>& file) {
 }
 
 // Whether `destination` is a file that already stands in the library folder (a
-// package, the master list or a library file), however the path reaches it. Writing
-// over it would change what installed entries uninstall, or break the libraries.
+// package, the master list or a library file), however the path reaches it: files are
+// compared by device and inode, so a symbolic or a hard link to one counts as that file.
+// Writing over it would change what installed entries uninstall, or break the libraries.
 bool replacesLibraryFile(const FolderItem& destination) {
+    namespace fs = std::filesystem;
     std::error_code error;
-    if (!std::filesystem::exists(destination.Path(), error))
+    if (!fs::exists(destination.Path(), error))
         return false;
-    const auto file = std::filesystem::canonical(destination.Path(), error);
-    return !error && std::filesystem::equivalent(file.parent_path(), LibraryFolder().Path(), error);
+    for (fs::directory_iterator entry(LibraryFolder().Path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code unreadable;
+        if (fs::equivalent(entry->path(), destination.Path(), unreadable))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -180,7 +187,14 @@ void main::patch_create_Action() {
     patchRunning_ = true;
     setCreateFormEnabled(false);
     ProgressWheel1->SetVisible(true);
-    patch_thread->Run();
+    if (!patch_thread->Run()) {
+        // Nothing ran and nothing will end the run: the form comes back as the user left
+        // it, to try again.
+        patchRunning_ = false;
+        ProgressWheel1->SetVisible(false);
+        setCreateFormEnabled(true);
+        Patch::errorbox("Could not start the patch creation");
+    }
 }
 
 void main::patch_thread_Run() {

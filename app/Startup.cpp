@@ -4,11 +4,13 @@
 #include <memory>
 
 #include "app/App.h"
+#include "app/DataFolderLock.h"
 #include "app/MainWindow.h"
 #include "app/MenuBar1.h"
 #include "app/Pictures.h"
 #include "engine/FileTypes1.h"
 #include "engine/Patch.h"
+#include "platform/dialogs/MessageDialog.h"
 
 namespace quarvelt {
 
@@ -25,9 +27,22 @@ void releaseModuleObjects() {
     Patch::release_creation_state();
 }
 
+void showAlreadyRunning() {
+    platform::MessageDialog alert;
+    alert.Icon = 1;
+    alert.Message = "Quarvelt is already running.";
+    alert.Explanation = "Only one copy of the program can use its Data folder at a time.";
+    alert.ShowModal();
+}
+
 }  // namespace
 
 int Run() {
+    const DataFolderLock lock;
+    if (lock.HeldByAnotherCopy()) {
+        showAlreadyRunning();
+        return 0;
+    }
     const int status = Main_();
     releaseModuleObjects();
     application.reset();
@@ -48,7 +63,7 @@ int Main_() {
 }
 
 void InitFileTypes_() {
-    FileTypes1::_Initialize();
+    FileTypes1::Initialize_();
 }
 
 void NewAppInstance_() {

@@ -3,7 +3,9 @@
 namespace quarvelt {
 
 // The program's run once Qt is up: start-up, the event loop, then shut-down, which
-// releases the module-level objects. Returns the exit status.
+// releases the module-level objects. Returns the exit status. The run holds the Data
+// folder's lock throughout; while another copy of the program holds it, the run only
+// says so in an alert and returns 0, before it reads anything.
 int Run();
 
 // Start-up: registers the file types, creates the application object with its menu bar,

@@ -9,12 +9,14 @@
 #include "engine/PackageHeader.h"
 #include "engine/Patch.h"
 #include "platform/dialogs/DialogService.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryStream.h"
 
 namespace Patch {
 
 namespace {
 
+using platform::AtomicFile;
 using platform::BinaryStream;
 
 // Record offsets are signed 32-bit values: a file of up to 2 GiB keeps every word's
@@ -96,11 +98,15 @@ std::optional<std::string> read_name_field(const FolderItem& map) {
     return field;
 }
 
-using MainSection = std::variant<MemoryBlock, ReplaceSection>;
+std::string too_large(const FolderItem& package) {
+    return "The patch is too large for a package (more than 2 GiB): " + package.AbsolutePath();
+}
+
+using MainSection = std::variant<RecordSection, ReplaceSection>;
 
 struct Sections {
     MainSection main;
-    std::array<std::optional<MemoryBlock>, 3> auxiliary;  // bitmaps, sounds, ui
+    std::array<std::optional<RecordSection>, 3> auxiliary;  // bitmaps, sounds, ui
 };
 
 template <typename Section>
@@ -111,14 +117,15 @@ std::optional<MainSection> as_main(std::optional<Section> section) {
     return MainSection{std::move(*section)};
 }
 
-std::optional<MainSection> build_main_section(const CreationSnapshot& snapshot) {
+std::optional<MainSection> build_main_section(const CreationSnapshot& snapshot,
+                                              const PackageRoom& room) {
     switch (snapshot.replace_enum) {
         case 0:
-            return as_main(create_map_patch_quick(snapshot));
+            return as_main(create_map_patch_quick(snapshot, room));
         case 1:
-            return as_main(create_map_replace(snapshot));
+            return as_main(create_map_replace(snapshot, room));
         default:
-            return MainSection{MemoryBlock{}};
+            return MainSection{RecordSection{}};
     }
 }
 
@@ -126,24 +133,28 @@ std::int64_t size_of(const MainSection& main) {
     if (const auto* replace = std::get_if<ReplaceSection>(&main)) {
         return replace->Size();
     }
-    return static_cast<std::int64_t>(std::get<MemoryBlock>(main).Size());
+    return std::get<RecordSection>(main).Size();
 }
 
-std::optional<Sections> build_sections(const CreationSnapshot& snapshot) {
-    auto main = build_main_section(snapshot);
+// Each section gets the room that the sections before it left.
+std::optional<Sections> build_sections(const CreationSnapshot& snapshot, PackageRoom room) {
+    auto main = build_main_section(snapshot, room);
     if (!main) {
         return std::nullopt;
     }
     Sections sections{std::move(*main), {}};
+    room.bytes -= size_of(sections.main);
     const std::array<bool, 3> wanted{snapshot.bitmaps, snapshot.sounds, snapshot.ui};
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         if (!wanted[i]) {
             continue;
         }
-        sections.auxiliary[i] = create_uni_patch_quick(snapshot, static_cast<std::int32_t>(i) + 2);
+        sections.auxiliary[i] =
+            create_uni_patch_quick(snapshot, static_cast<std::int32_t>(i) + 2, room);
         if (!sections.auxiliary[i]) {
             return std::nullopt;
         }
+        room.bytes -= sections.auxiliary[i]->Size();
     }
     return sections;
 }
@@ -153,41 +164,53 @@ std::optional<PackageHeader> lay_out(const std::string& name_field, std::int32_t
     std::array<std::optional<std::int64_t>, 3> sizes;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         if (sections.auxiliary[i]) {
-            sizes[i] = static_cast<std::int64_t>(sections.auxiliary[i]->Size());
+            sizes[i] = sections.auxiliary[i]->Size();
         }
     }
     return LayOutPackage(name_field, patch_type, size_of(sections.main), sizes);
 }
 
-// Writes the whole package; the text of the failure, if any.
-std::optional<std::string> write_package(BinaryStream& package, const FolderItem& f,
+void write_records(AtomicFile& package, const RecordSection& section) {
+    for (const RecordSection::Block& block : section.Blocks()) {
+        package.Write(block.data(), block.size());
+    }
+}
+
+// Writes the whole package and renames it over `f`; the text of the failure, if any.
+std::optional<std::string> write_package(AtomicFile& package, const FolderItem& f,
                                          const PackageHeader& header, Sections& sections,
                                          const std::string& description) {
-    package.Write(EncodePackageHeader(header));
+    const std::string write_failure = "Could not write the file: " + f.AbsolutePath();
+    const std::int64_t length =
+        std::int64_t{header.description_offset} + static_cast<std::int64_t>(description.size()) + 1;
+    if (!package.Allocate(length)) {
+        return write_failure;
+    }
+    const std::string header_bytes = EncodePackageHeader(header);
+    package.Write(header_bytes.data(), header_bytes.size());
     if (auto* replace = std::get_if<ReplaceSection>(&sections.main)) {
         if (!replace->CopyTo(package)) {
-            package.Close();
             return "Could not read the file: " + replace->File().AbsolutePath();
         }
     } else {
-        package.Write(std::get<MemoryBlock>(sections.main).View());
+        write_records(package, std::get<RecordSection>(sections.main));
     }
     for (const auto& section : sections.auxiliary) {
         if (section) {
-            package.Write(section->View());
+            write_records(package, *section);
         }
     }
-    package.Write(description);
-    package.WriteUInt8(0);
-    if (!package.Close()) {
-        return "Could not write the file: " + f.AbsolutePath();
+    // The string's own terminator is the description's 0 byte.
+    package.Write(description.c_str(), description.size() + 1);
+    if (!package.Commit()) {
+        return write_failure;
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-void create_patch(const FolderItem& f) {
+void create_patch(const FolderItem& f, std::int64_t room) {
     const CreationSnapshot snapshot = take_snapshot();
     if (!snapshot.map_orig_f || !snapshot.map_target_f) {
         errorbox(
@@ -199,46 +222,41 @@ void create_patch(const FolderItem& f) {
                  f.AbsolutePath());
         return;
     }
-    auto package = BinaryStream::Create(f);
+    // Until the package is whole it is a temporary file beside `f`, which goes away on
+    // every failure: `f` keeps what it held, or stays absent.
+    auto package = AtomicFile::Create(f.Path());
     if (!package) {
         errorbox("Could not create the file: " + f.AbsolutePath());
         return;
     }
-    package->LittleEndian = true;
-
-    // Nothing is written into the package before every section is built, so a failure
-    // on the way leaves it empty.
     auto name_field = read_name_field(*snapshot.map_orig_f);
     if (!name_field) {
         return;
     }
-    auto sections = build_sections(snapshot);
+    auto sections = build_sections(snapshot, {room, f});
     if (!sections) {
         return;
     }
     auto header = lay_out(*name_field, snapshot.replace_enum, *sections);
     if (!header) {
-        errorbox("The patch is too large for a package (more than 2 GiB): " + f.AbsolutePath());
+        errorbox(too_large(f));
         return;
     }
     // The description ends at its 0 byte, so a 0 inside the text would cut it short.
     std::string text = snapshot.description ? snapshot.description_text : NoDescription;
     std::erase(text, '\0');
     if (auto failure = write_package(*package, f, *header, *sections, text)) {
-        BinaryStream::Create(f);  // an empty package rather than a half-written one
         errorbox(*failure);
         return;
     }
     platform::MsgBox("Patch Created Succesfully");
 }
 
-std::optional<MemoryBlock> create_uni_patch_quick(const CreationSnapshot& snapshot,
-                                                  std::int32_t kind) {
+std::optional<RecordSection> create_uni_patch_quick(const CreationSnapshot& snapshot,
+                                                    std::int32_t kind, const PackageRoom& room) {
     auto pair = input_pair(snapshot, kind);
     if (!pair) {
-        MemoryBlock empty;
-        empty.LittleEndian = true;
-        return empty;
+        return RecordSection{};
     }
     auto modded = open_input(pair->modded, "modded " + pair->name);
     if (!modded) {
@@ -248,7 +266,7 @@ std::optional<MemoryBlock> create_uni_patch_quick(const CreationSnapshot& snapsh
     if (!unmodded) {
         return std::nullopt;
     }
-    MemoryBlock records = BuildDifferences(*modded, *unmodded);
+    auto records = BuildDifferences(*modded, *unmodded, room.bytes);
     for (const auto& [stream, file] :
          {std::pair{modded.get(), pair->modded}, std::pair{unmodded.get(), pair->unmodded}}) {
         if (stream->ReadError()) {
@@ -256,19 +274,29 @@ std::optional<MemoryBlock> create_uni_patch_quick(const CreationSnapshot& snapsh
             return std::nullopt;
         }
     }
+    if (!records) {
+        errorbox(too_large(room.package));
+    }
     return records;
 }
 
-std::optional<MemoryBlock> create_map_patch_quick(const CreationSnapshot& snapshot) {
-    return create_uni_patch_quick(snapshot, 1);
+std::optional<RecordSection> create_map_patch_quick(const CreationSnapshot& snapshot,
+                                                    const PackageRoom& room) {
+    return create_uni_patch_quick(snapshot, 1, room);
 }
 
-std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot) {
+std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot,
+                                                 const PackageRoom& room) {
     auto modded = open_input(snapshot.map_target_f, "modded map");
     if (!modded) {
         return std::nullopt;
     }
-    return ReplaceSection(*snapshot.map_target_f, std::move(modded));
+    ReplaceSection section(*snapshot.map_target_f, std::move(modded));
+    if (section.Size() > room.bytes) {
+        errorbox(too_large(room.package));
+        return std::nullopt;
+    }
+    return section;
 }
 
 }  // namespace Patch

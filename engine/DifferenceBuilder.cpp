@@ -19,6 +19,9 @@ constexpr std::size_t PageBytes = 4096;
 constexpr std::size_t ChunkBytes = 64;
 constexpr std::size_t WordBytes = 4;
 constexpr std::size_t RecordBytes = 12;
+// Whole records, so that none straddles two blocks.
+constexpr std::size_t FirstBlockBytes = 4096 / RecordBytes * RecordBytes;
+constexpr std::size_t MaxBlockBytes = (1 << 20) / RecordBytes * RecordBytes;
 // Beyond this the cores only wait for memory.
 constexpr unsigned MaxThreads = 16;
 
@@ -26,27 +29,47 @@ std::int64_t round_up_to_word(std::int64_t length) {
     return (length + 3) / 4 * 4;
 }
 
-// Appends records to a growing block; grows by half so that a reallocation never holds
-// much more than twice the records. Starts small, as most ranges hold few records.
+// Appends records to blocks that double in size up to about 1 MiB: a range with few
+// records takes little memory, and one with many is never copied as it grows, since a
+// full block is kept and a new one begun. A block's unused end is reserved but never
+// touched, so the system need not give it memory.
 class RecordOutput {
 public:
     void append(std::int64_t offset, const std::uint8_t* new_word, const std::uint8_t* old_word) {
-        if (used_ + RecordBytes > block_.Size()) {
-            block_.SetSize(std::max<std::size_t>(block_.Size() * 3 / 2, 1 << 12));
+        if (block_.size() == block_capacity_) {
+            start_block();
         }
-        std::uint8_t* record = block_.Data() + used_;
+        std::size_t at = block_.size();
+        block_.resize(at + RecordBytes);
+        std::uint8_t* record = block_.data() + at;
         platform::EncodeInt32(static_cast<std::int32_t>(offset), record, true);
         std::memcpy(record + 4, new_word, WordBytes);
         std::memcpy(record + 8, old_word, WordBytes);
-        used_ += RecordBytes;
     }
 
-    std::size_t size() const { return used_; }
-    const std::uint8_t* data() const { return block_.Data(); }
+    std::int64_t size() const { return records_.Size() + static_cast<std::int64_t>(block_.size()); }
+
+    RecordSection finish() && {
+        if (!block_.empty()) {
+            records_.Append(std::move(block_));
+        }
+        return std::move(records_);
+    }
 
 private:
-    platform::MemoryBlock block_;
-    std::size_t used_ = 0;
+    void start_block() {
+        if (!block_.empty()) {
+            records_.Append(std::move(block_));
+        }
+        block_capacity_ =
+            block_capacity_ == 0 ? FirstBlockBytes : std::min(2 * block_capacity_, MaxBlockBytes);
+        block_ = {};
+        block_.reserve(block_capacity_);
+    }
+
+    RecordSection records_;
+    RecordSection::Block block_;
+    std::size_t block_capacity_ = 0;
 };
 
 void compare_words(std::int64_t start, const std::uint8_t* modded, const std::uint8_t* unmodded,
@@ -111,24 +134,40 @@ struct Walk {
     platform::BinaryStream& unmodded;
     std::int64_t end;  // the modded file's length, rounded up to whole words
     std::int64_t range_bytes;
+    std::int64_t max_bytes;
     std::vector<RecordOutput> range_records;  // one per range, in file order
+    std::atomic<std::int64_t> recorded = 0;   // the bytes of records of all ranges so far
+    std::atomic<bool> too_large = false;
+
+    // Counts records one block gave; once all ranges together hold more than max_bytes
+    // the walk stops.
+    void count(std::int64_t bytes) {
+        if (bytes > 0 && recorded.fetch_add(bytes) + bytes > max_bytes) {
+            too_large = true;
+        }
+    }
 };
 
 // Takes the next range not yet taken until none is left, so that a range full of
-// differences does not hold the others up.
+// differences does not hold the others up. Ends after the block that made the records
+// too many, here or in another thread.
 void compare_ranges(Walk& walk, std::atomic<std::size_t>& next_range) {
     std::vector<std::uint8_t> modded_block(BlockBytes);
     std::vector<std::uint8_t> unmodded_block(BlockBytes);
-    for (std::size_t range; (range = next_range++) < walk.range_records.size();) {
+    for (std::size_t range;
+         !walk.too_large && (range = next_range++) < walk.range_records.size();) {
+        RecordOutput& output = walk.range_records[range];
         std::int64_t begin = static_cast<std::int64_t>(range) * walk.range_bytes;
         std::int64_t end = std::min(begin + walk.range_bytes, walk.end);
-        for (std::int64_t position = begin; position < end; position += BlockBytes) {
+        for (std::int64_t position = begin; position < end && !walk.too_large;
+             position += BlockBytes) {
             auto count =
                 static_cast<std::size_t>(std::min<std::int64_t>(BlockBytes, end - position));
             read_block(walk.modded, position, modded_block, count);
             read_block(walk.unmodded, position, unmodded_block, count);
-            compare_block(position, modded_block.data(), unmodded_block.data(), count,
-                          walk.range_records[range]);
+            std::int64_t before = output.size();
+            compare_block(position, modded_block.data(), unmodded_block.data(), count, output);
+            walk.count(output.size() - before);
         }
     }
 }
@@ -174,32 +213,27 @@ void run_on_threads(unsigned count, const std::function<void()>& work,
     }
 }
 
-platform::MemoryBlock join(const std::vector<RecordOutput>& ranges) {
-    std::size_t total = 0;
-    for (const RecordOutput& range : ranges) {
-        total += range.size();
-    }
-    platform::MemoryBlock records(total);
-    records.LittleEndian = true;
-    std::size_t at = 0;
-    for (const RecordOutput& range : ranges) {
-        std::copy_n(range.data(), range.size(), records.Data() + at);
-        at += range.size();
-    }
-    return records;
-}
-
 }  // namespace
 
-platform::MemoryBlock BuildDifferences(platform::BinaryStream& modded,
-                                       platform::BinaryStream& unmodded, std::size_t range_bytes) {
+std::optional<RecordSection> BuildDifferences(platform::BinaryStream& modded,
+                                              platform::BinaryStream& unmodded,
+                                              std::int64_t max_bytes, std::size_t range_bytes) {
     std::int64_t end = round_up_to_word(modded.Length());
     auto range_length = static_cast<std::int64_t>(range_bytes);
     auto range_count = static_cast<std::size_t>((end + range_length - 1) / range_length);
-    Walk walk{modded, unmodded, end, range_length, std::vector<RecordOutput>(range_count)};
+    Walk walk{modded, unmodded, end, range_length, max_bytes, {}};
+    walk.range_records.resize(range_count);
     std::atomic<std::size_t> next_range = 0;
     run_on_threads(
         thread_count(range_count), [&] { compare_ranges(walk, next_range); },
         [&] { next_range = range_count; });
-    return join(walk.range_records);
+    if (walk.too_large) {
+        return std::nullopt;
+    }
+    // The ranges' blocks are moved, not copied, into the section.
+    RecordSection records;
+    for (RecordOutput& range : walk.range_records) {
+        records.Append(std::move(range).finish());
+    }
+    return records;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
+#include "engine/RecordSection.h"
 #include "platform/files/BinaryStream.h"
-#include "platform/files/MemoryBlock.h"
 
 // The share of the files one thread compares at a time.
 constexpr std::size_t DifferenceRangeBytes = std::size_t{4} << 20;
@@ -18,9 +20,14 @@ constexpr std::size_t DifferenceRangeBytes = std::size_t{4} << 20;
 // The walk is cut into ranges of `range_bytes` (a positive multiple of 4, so that no word
 // straddles two ranges), which the machine's cores, at most 16, compare at once; each
 // reads its range through positional reads in large blocks and skips equal stretches by
-// block compares, and the ranges' records are joined in file order. The streams must be
-// left alone meanwhile; a failed read shows in their ReadError. Every offset must fit a
-// record's signed 32-bit field, so the caller refuses files longer than 2 GiB.
-platform::MemoryBlock BuildDifferences(platform::BinaryStream& modded,
-                                       platform::BinaryStream& unmodded,
-                                       std::size_t range_bytes = DifferenceRangeBytes);
+// block compares, and the ranges' records become the section's blocks in file order. The
+// streams must be left alone meanwhile; a failed read shows in their ReadError. Every
+// offset must fit a record's signed 32-bit field, so the caller refuses files longer than
+// 2 GiB.
+//
+// None once the records pass `max_bytes`: the threads stop at that point, so memory never
+// holds much more than `max_bytes` of records.
+std::optional<RecordSection> BuildDifferences(platform::BinaryStream& modded,
+                                              platform::BinaryStream& unmodded,
+                                              std::int64_t max_bytes,
+                                              std::size_t range_bytes = DifferenceRangeBytes);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,11 @@ struct PackageHeader {
     std::array<PackageSection, 3> auxiliary;  // bitmaps.map, sounds.map, ui.map
     std::int32_t description_offset = static_cast<std::int32_t>(Size);
 };
+
+// The most bytes that the sections of one package may hold together, so that the
+// description's offset fits its signed 32-bit field (LayOutPackage).
+inline constexpr std::int64_t MaxSectionBytes =
+    std::numeric_limits<std::int32_t>::max() - std::int64_t{PackageHeader::Size};
 
 // The file names of the auxiliary files, in the order of PackageHeader::auxiliary.
 inline constexpr std::array<const char*, 3> AuxiliaryFileNames{"bitmaps.map", "sounds.map",

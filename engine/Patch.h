@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/PackageHeader.h"
+#include "engine/RecordSection.h"
 #include "engine/ReplaceSection.h"
 #include "platform/files/FolderItem.h"
-#include "platform/files/MemoryBlock.h"
 
 // The patch engine: creating packages and installing them into a maps folder.
 namespace Patch {
 
 using platform::FolderItem;
-using platform::MemoryBlock;
 
 // Patch-creation state. The Create tab fills it; create_patch reads a snapshot of it.
 extern std::optional<FolderItem> map_orig_f;
@@ -48,17 +48,30 @@ CreationSnapshot take_snapshot();
 // Releases the file references and the description text, as at exit.
 void release_creation_state();
 
-// Writes the package `f` from the patch-creation state; reports through dialogs.
-void create_patch(const FolderItem& f);
+// Writes the package `f` from the patch-creation state; reports through dialogs. The
+// package is written beside `f` and renamed over it once whole, so that after any failure
+// `f` holds what it held before. `room` is the bytes its sections may hold together; only
+// tests ask for less than a package can address.
+void create_patch(const FolderItem& f, std::int64_t room = MaxSectionBytes);
+
+// The bytes that a package's sections still have room for, and the package, which the
+// alert names when a section would not fit.
+struct PackageRoom {
+    std::int64_t bytes;
+    const FolderItem& package;
+};
 
 // The section builders, reading their files from `snapshot`. Each returns none after
-// showing the error alert when an input cannot be opened.
-// kind: 1 the map, 2 bitmaps.map, 3 sounds.map, 4 ui.map.
-std::optional<MemoryBlock> create_uni_patch_quick(const CreationSnapshot& snapshot,
-                                                  std::int32_t kind);
-std::optional<MemoryBlock> create_map_patch_quick(const CreationSnapshot& snapshot);
+// showing the error alert when an input cannot be opened or read, or when the section
+// would not fit into `room`; the difference builder then stops as soon as its records pass
+// the room. kind: 1 the map, 2 bitmaps.map, 3 sounds.map, 4 ui.map.
+std::optional<RecordSection> create_uni_patch_quick(const CreationSnapshot& snapshot,
+                                                    std::int32_t kind, const PackageRoom& room);
+std::optional<RecordSection> create_map_patch_quick(const CreationSnapshot& snapshot,
+                                                    const PackageRoom& room);
 // The "Replace" section opens the modded map, which the package then copies in blocks.
-std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot);
+std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot,
+                                                 const PackageRoom& room);
 
 // Installing and uninstalling are all or nothing: every file a call writes is locked
 // before the first write, and a write that fails takes back all the call wrote. The

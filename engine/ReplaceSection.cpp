@@ -1,7 +1,6 @@
 #include "engine/ReplaceSection.h"
 
 #include <algorithm>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -14,7 +13,7 @@ ReplaceSection::ReplaceSection(platform::FolderItem file,
                                std::unique_ptr<platform::BinaryStream> map)
     : file_(std::move(file)), map_(std::move(map)), length_(map_->Length()) {}
 
-bool ReplaceSection::CopyTo(platform::BinaryStream& package) {
+bool ReplaceSection::CopyTo(platform::AtomicFile& package) {
     std::vector<char> block(BlockBytes);
     map_->SetPosition(0);
     for (std::int64_t copied = 0; copied < length_;) {
@@ -22,9 +21,12 @@ bool ReplaceSection::CopyTo(platform::BinaryStream& package) {
         if (map_->ReadInto(block.data(), count) != count) {
             return false;
         }
-        package.Write({block.data(), count});
+        package.Write(block.data(), count);
         copied += static_cast<std::int64_t>(count);
     }
-    package.Write(std::string(static_cast<std::size_t>(Size() - length_), '\0'));
+    if (Size() > length_) {
+        const char fill[3] = {};
+        package.Write(fill, static_cast<std::size_t>(Size() - length_));
+    }
     return true;
 }

@@ -141,6 +141,24 @@ AtomicFile::~AtomicFile() {
     }
 }
 
+bool AtomicFile::Allocate(std::int64_t length) {
+    if (failed_ || fd_ < 0) {
+        failed_ = true;
+        return false;
+    }
+    if (length > written_ && !AllocateTo(fd_, written_, length)) {
+        // Not every file system can allocate ahead; there the writes alone find out
+        // whether the disk has room.
+        if (errno == EOPNOTSUPP || errno == ENOTSUP) {
+            return true;
+        }
+        failed_ = true;
+        return false;
+    }
+    allocated_ = length;
+    return true;
+}
+
 void AtomicFile::Write(const void* bytes, std::size_t count) {
     if (failed_ || fd_ < 0) {
         failed_ = true;
@@ -150,6 +168,12 @@ void AtomicFile::Write(const void* bytes, std::size_t count) {
         failed_ = true;
     }
     written_ += static_cast<std::int64_t>(count);
+    // A large file's writeback runs while the rest is written, so Commit's fsync waits
+    // for little more than the last stretch.
+    if (written_ - writebackFrom_ >= kWritebackBytes) {
+        StartWriteback(fd_, writebackFrom_, written_ - writebackFrom_);
+        writebackFrom_ = written_;
+    }
 }
 
 void AtomicFile::keepTargetPermissions() {
@@ -163,7 +187,7 @@ bool AtomicFile::Commit() {
     if (committed_) {
         return true;
     }
-    if (fd_ < 0 || failed_) {
+    if (fd_ < 0 || failed_ || written_ < allocated_) {
         failed_ = true;
         return false;
     }

@@ -30,6 +30,12 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
+    // Allocates the file's blocks for `length` bytes before they are written, so that a
+    // full disk fails here and writing back the bytes has no blocks left to place. The
+    // writes that follow must fill the length; Commit() fails otherwise. False, and kept
+    // as a failure, when the space cannot be had; true without allocating where the file
+    // system cannot allocate ahead.
+    bool Allocate(std::int64_t length);
     // Appends bytes; a failure is kept and makes Commit() fail.
     void Write(const void* bytes, std::size_t count);
     // Gives the temporary file the target's permissions, puts its bytes on disk and
@@ -37,6 +43,10 @@ public:
     bool Commit();
 
 private:
+    // Fewer bytes are cheap to put on disk at Commit; each start of writeback costs a
+    // system call and slows the writes around it.
+    static constexpr std::int64_t kWritebackBytes = 16 << 20;
+
     AtomicFile(int fd, std::filesystem::path temporary, std::filesystem::path target);
     void keepTargetPermissions();
 
@@ -44,6 +54,8 @@ private:
     std::filesystem::path temporary_;
     std::filesystem::path target_;
     std::int64_t written_ = 0;
+    std::int64_t allocated_ = 0;
+    std::int64_t writebackFrom_ = 0;  // where the bytes not yet sent to disk begin
     bool failed_ = false;
     bool committed_ = false;
 };

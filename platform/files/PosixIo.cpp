@@ -100,6 +100,13 @@ bool AllocateTo(int fd, std::int64_t length, std::int64_t new_length) {
 #endif
 }
 
+void StartWriteback([[maybe_unused]] int fd, [[maybe_unused]] std::int64_t offset,
+                    [[maybe_unused]] std::int64_t count) {
+#ifdef __linux__
+    ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 void SimulateFullDisk(std::int64_t n, bool lasting) {
     failure_lasts = lasting;
     failing_write = n;

@@ -34,6 +34,10 @@ bool WriteFully(int fd, const void* source, std::size_t count, std::int64_t offs
 // with errno set, when it could not; the file may then have grown part of the way.
 bool AllocateTo(int fd, std::int64_t length, std::int64_t new_length);
 
+// Starts putting the written bytes of a range on disk without waiting for them, where the
+// system offers that (Linux), so that a later fsync has less left to wait for.
+void StartWriteback(int fd, std::int64_t offset, std::int64_t count);
+
 // A test seam for a full disk. Each WriteFully and AllocateTo call counts as one write.
 // From the `n`-th write on (1 is the next one) the disk is full: that write fails with
 // ENOSPC, and so does every later one when `lasting`; otherwise space is found again at

@@ -27,7 +27,7 @@ PushButton::PushButton(ControlOwner& owner, std::string name)
     : ButtonControl(owner, std::move(name), new QPushButton) {
     auto* push = static_cast<QPushButton*>(button());
     push->setAutoDefault(false);
-    QObject::connect(push, &QPushButton::clicked,
+    QObject::connect(push, &QPushButton::clicked, Receiver(),
                      [this] { RaiseGuarded([&] { Event_Action(); }); });
 }
 
@@ -47,7 +47,7 @@ void PushButton::Push() {
 
 ToggleButton::ToggleButton(ControlOwner& owner, std::string name, QAbstractButton* button)
     : ButtonControl(owner, std::move(name), button) {
-    QObject::connect(button, &QAbstractButton::toggled, [this] {
+    QObject::connect(button, &QAbstractButton::toggled, Receiver(), [this] {
         if (Action)
             RaiseGuarded(Action);
     });

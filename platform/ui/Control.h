@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <QObject>
 #include <QPointer>
 
 #include "platform/ui/MouseCursor.h"
@@ -67,9 +69,10 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
 
-    // The container control the control sits in (a tab panel, group box, canvas or
-    // embedded panel), nullptr when it sits directly on its window or panel.
-    RectControl* Parent() const { return parent_; }
+    // The container control the control sits in: the tab panel, group box, canvas or
+    // embedded panel it was put into, else the embedded panel that owns it; nullptr
+    // when it sits directly on its window.
+    RectControl* Parent() const;
     // The page of its parent page panel that the control is on (0 otherwise).
     int PanelIndex() const { return panelIndex_; }
     // Moves the control into `parent` (nullptr: the window or panel itself) on page
@@ -108,6 +111,10 @@ protected:
     RectControl(ControlOwner* owner, std::string name, QWidget* widget);
     // Puts `widget` in place of the current one (same parent, geometry and state).
     void ReplaceWidget(QWidget* widget);
+    // The context of every connection from the widget to the control. It goes before
+    // the widget does, so nothing the widget sends while it is destroyed reaches a
+    // control whose own part is gone already.
+    QObject* Receiver() const { return receiver_.get(); }
     // Called after the control's size changed.
     virtual void Resized() {}
 
@@ -118,6 +125,7 @@ private:
     int originLeft() const;
     int originTop() const;
 
+    std::unique_ptr<QObject> receiver_ = std::make_unique<QObject>();
     QPointer<QWidget> widget_;
     RectControl* parent_ = nullptr;
     int panelIndex_ = 0;

@@ -18,24 +18,28 @@ QString toQt(const std::string& text) {
 }  // namespace
 
 EditField::EditField(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), makeWidget(this, false)) {
+    : RectControl(&owner, std::move(name), makeWidget(false)) {
+    connectTextChange();
     applySettings();
 }
 
-QWidget* EditField::makeWidget(EditField* field, bool multiLine) {
-    const auto changed = [field] {
-        if (field->TextChange)
-            RaiseGuarded(field->TextChange);
+QWidget* EditField::makeWidget(bool multiLine) {
+    if (!multiLine)
+        return new QLineEdit;
+    auto* area = new QPlainTextEdit;
+    area->setTabChangesFocus(true);
+    return area;
+}
+
+void EditField::connectTextChange() {
+    const auto changed = [this] {
+        if (TextChange)
+            RaiseGuarded(TextChange);
     };
-    if (multiLine) {
-        auto* area = new QPlainTextEdit;
-        area->setTabChangesFocus(true);
-        QObject::connect(area, &QPlainTextEdit::textChanged, changed);
-        return area;
-    }
-    auto* line = new QLineEdit;
-    QObject::connect(line, &QLineEdit::textChanged, changed);
-    return line;
+    if (line())
+        QObject::connect(line(), &QLineEdit::textChanged, Receiver(), changed);
+    else
+        QObject::connect(area(), &QPlainTextEdit::textChanged, Receiver(), changed);
 }
 
 QLineEdit* EditField::line() const {
@@ -67,7 +71,8 @@ void EditField::SetMultiLine(bool multiLine) {
         return;
     const std::string text = Text();
     multiLine_ = multiLine;
-    ReplaceWidget(makeWidget(this, multiLine));
+    ReplaceWidget(makeWidget(multiLine));
+    connectTextChange();
     SetText(text);
     applySettings();
 }
@@ -82,15 +87,17 @@ void EditField::SetScrollBarHorizontal(bool shown) {
     applySettings();
 }
 
+// A field's scroll bar, when it has one, is always shown, also with nothing to scroll,
+// as the framework's fields draw it.
 void EditField::applySettings() {
     if (line()) {
         line()->setReadOnly(readOnly_);
         return;
     }
     area()->setReadOnly(readOnly_);
-    area()->setVerticalScrollBarPolicy(scrollVertical_ ? Qt::ScrollBarAsNeeded
+    area()->setVerticalScrollBarPolicy(scrollVertical_ ? Qt::ScrollBarAlwaysOn
                                                        : Qt::ScrollBarAlwaysOff);
-    area()->setHorizontalScrollBarPolicy(scrollHorizontal_ ? Qt::ScrollBarAsNeeded
+    area()->setHorizontalScrollBarPolicy(scrollHorizontal_ ? Qt::ScrollBarAlwaysOn
                                                            : Qt::ScrollBarAlwaysOff);
     area()->setLineWrapMode(scrollHorizontal_ ? QPlainTextEdit::NoWrap
                                               : QPlainTextEdit::WidgetWidth);

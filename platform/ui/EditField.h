@@ -34,7 +34,8 @@ public:
 private:
     QLineEdit* line() const;
     QPlainTextEdit* area() const;
-    static QWidget* makeWidget(EditField* field, bool multiLine);
+    static QWidget* makeWidget(bool multiLine);
+    void connectTextChange();
     void applySettings();
 
     bool readOnly_ = false;

@@ -117,7 +117,7 @@ Listbox::Listbox(ControlOwner& owner, std::string name)
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->installEventFilter(filter_.get());
     t->viewport()->installEventFilter(filter_.get());
-    QObject::connect(t, &QTreeWidget::itemSelectionChanged,
+    QObject::connect(t, &QTreeWidget::itemSelectionChanged, Receiver(),
                      [this] { RaiseGuarded([&] { Event_Change(); }); });
     SetScrollBarHorizontal(false);
     SetScrollBarVertical(true);

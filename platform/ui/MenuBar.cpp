@@ -173,7 +173,11 @@ MenuBar::MenuBar() : context_(std::make_unique<QObject>()) {
                      [this] { UpdateEditItems(); });
 }
 
-MenuBar::~MenuBar() = default;
+// The connections end first: a menu that holds the focus gives it up as it is destroyed,
+// and the update would then walk menus already half destroyed.
+MenuBar::~MenuBar() {
+    context_.reset();
+}
 
 MenuItem& MenuBar::Append(std::unique_ptr<MenuItem> menu) {
     MenuItem& added = *menu;

@@ -78,7 +78,8 @@ TabPanel::TabPanel(ControlOwner& owner, std::string name)
     : PagePanel(owner, std::move(name), new TabFrame), tabBar_(new QTabBar(widget())) {
     static_cast<TabFrame*>(widget())->bar = tabBar_;
     tabBar_->setDrawBase(false);
-    QObject::connect(tabBar_, &QTabBar::currentChanged, [this](int index) { SetValue(index); });
+    QObject::connect(tabBar_, &QTabBar::currentChanged, Receiver(),
+                     [this](int index) { SetValue(index); });
 }
 
 int TabPanel::AppendTab(const std::string& caption) {

@@ -8,7 +8,7 @@ namespace platform {
 
 PopupMenu::PopupMenu(ControlOwner& owner, std::string name)
     : RectControl(&owner, std::move(name), new QComboBox) {
-    QObject::connect(combo(), &QComboBox::currentIndexChanged, [this] {
+    QObject::connect(combo(), &QComboBox::currentIndexChanged, Receiver(), [this] {
         if (!quiet_)
             raiseChangeIfMoved();
     });

@@ -8,7 +8,7 @@ namespace platform {
 
 ScrollBar::ScrollBar(ControlOwner& owner, std::string name)
     : RectControl(&owner, std::move(name), new QScrollBar(Qt::Vertical)) {
-    QObject::connect(bar(), &QScrollBar::valueChanged,
+    QObject::connect(bar(), &QScrollBar::valueChanged, Receiver(),
                      [this] { RaiseGuarded([&] { Event_ValueChanged(); }); });
 }
 

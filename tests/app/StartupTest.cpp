@@ -1,23 +1,39 @@
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeySequence>
+#include <QLockFile>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
+#include "app/DataFolderLock.h"
 #include "app/MainWindow.h"
 #include "app/MenuBar1.h"
 #include "app/Pictures.h"
 #include "app/Startup.h"
+#include "platform/dialogs/ScriptedDialogService.h"
+#include "platform/files/FolderItem.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/Panels.h"
+#include "platform/ui/QtDialogService.h"
 #include "tests/app/AppTesting.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -28,7 +44,8 @@ int runProgram(const std::function<void()>& whileRunning) {
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     watchdog.start(10000);
-    QTimer::singleShot(0, whileRunning);
+    // Bound to the watchdog: a run that never starts its loop leaves nothing queued.
+    QTimer::singleShot(0, &watchdog, whileRunning);
     return quarvelt::Run();
 }
 
@@ -94,6 +111,106 @@ TEST(Startup, ClosingTheMainWindowEndsTheRunWithZero) {
     const int status = runProgram([] { onlyWindow().widget()->close(); });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(platform::Window::All().empty());
+}
+
+// One way for a user to end the program.
+struct QuitPath {
+    const char* name;
+    // False: the window is not the active one, as on an X server without a window
+    // manager, so a menu that was opened keeps the focus after it closes.
+    bool windowActive;
+    void (*quit)(quarvelt::main& window);
+};
+
+QMenu* clickFileMenu(quarvelt::main& window) {
+    QMenuBar* bar = window.widget()->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(window.FileMenu()->action()).center());
+    return window.FileMenu()->menu();
+}
+
+void chooseLastItemWithKeys(QMenu* menu) {
+    QTest::keyClick(menu, Qt::Key_Up);
+    QTest::keyClick(menu, Qt::Key_Return);
+}
+
+const QuitPath quitPaths[] = {
+    {"File > Quit, the menu opened with a click, the item chosen with Up and Return", false,
+     [](quarvelt::main& window) { chooseLastItemWithKeys(clickFileMenu(window)); }},
+    {"File > Quit, the menu opened and the item chosen with clicks", false,
+     [](quarvelt::main& window) {
+         QMenu* menu = clickFileMenu(window);
+         QTest::mouseClick(menu, Qt::LeftButton, {},
+                           menu->actionGeometry(window.FileQuit()->action()).center());
+     }},
+    {"File > Quit, the menu opened with Alt+F, the item chosen with Up and Return", true,
+     [](quarvelt::main& window) {
+         QTest::keyClick(window.widget(), Qt::Key_F, Qt::AltModifier);
+         chooseLastItemWithKeys(window.FileMenu()->menu());
+     }},
+    {"Ctrl+Q", true,
+     [](quarvelt::main& window) {
+         QTest::keyClick(window.widget(), Qt::Key_Q, Qt::ControlModifier);
+     }},
+    {"the window's close button", true, [](quarvelt::main& window) { window.widget()->close(); }},
+    {"the application's quit event, as the Dock sends it", true,
+     [](quarvelt::main&) { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); }},
+    {"QApplication::quit", true, [](quarvelt::main&) { QApplication::quit(); }},
+};
+
+// Answers every message box the program shows with its first button.
+class PressingFirstButton {
+public:
+    PressingFirstButton() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++answered_;
+                box->buttons().at(0)->click();
+            }
+        });
+        timer_.start(5);
+    }
+    int answered() const { return answered_; }
+
+private:
+    QTimer timer_;
+    int answered_ = 0;
+};
+
+// Goes to every tab; the "Patches" tab finds no library list in the program's folder
+// and says so in an alert of the Qt dialog service, which is answered.
+void useEveryTabAndADialog(quarvelt::main& window) {
+    platform::QtDialogService qtDialogs;
+    platform::DialogService* scripted = platform::InstallDialogService(&qtDialogs);
+    const PressingFirstButton answerer;
+    window.TabPanel1->SetValue(quarvelt::main::PatchesPage);
+    window.TabPanel1->SetValue(quarvelt::main::CreatePage);
+    window.TabPanel1->SetValue(quarvelt::main::InfoPage);
+    platform::InstallDialogService(scripted);
+    EXPECT_EQ(answerer.answered(), 1);
+}
+
+TEST(Startup, EveryWayOfQuittingEndsTheRunWithZero) {
+    for (const QuitPath& path : quitPaths) {
+        for (const bool tabsAndDialogUsed : {false, true}) {
+            SCOPED_TRACE(std::string(path.name) +
+                         (tabsAndDialogUsed ? ", after every tab and a dialog" : ""));
+            bool quitChosen = false;
+            const int status = runProgram([&] {
+                auto& window = dynamic_cast<quarvelt::main&>(onlyWindow());
+                if (tabsAndDialogUsed)
+                    useEveryTabAndADialog(window);
+                QApplication::setActiveWindow(path.windowActive ? window.widget() : nullptr);
+                quitChosen = true;
+                path.quit(window);
+            });
+            EXPECT_TRUE(quitChosen);
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(platform::Window::All().empty());
+        }
+    }
+    EXPECT_FALSE(platform::ApplicationFolder().Child("Data").Exists())
+        << "the program makes none of its folders";
 }
 
 TEST(Startup, MenuBarHoldsFileThenEditWithTheirItemsInOrder) {
@@ -164,6 +281,118 @@ TEST(Pictures, AMissingResourceGivesNothingAndIsLookedForAgainNextTime) {
     for (const PictureCase& picture : pictures)
         EXPECT_NE(picture.accessor(), nullptr) << picture.name << " is found once it is back";
     quarvelt::ReleasePictures();
+}
+
+// Another copy of the program, in a child process: it holds the Data folder's lock
+// until End, which ends it without letting go of the lock, as a crash would.
+class OtherCopy {
+public:
+    OtherCopy() {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(running_) != 0)
+            throw std::runtime_error("no pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(running_[1]);
+            const quarvelt::DataFolderLock lock;
+            char byte = 1;
+            (void)!write(ready[1], &byte, 1);
+            (void)!read(running_[0], &byte, 1);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(running_[0]);
+        char byte = 0;
+        (void)!read(ready[0], &byte, 1);
+        close(ready[0]);
+    }
+    ~OtherCopy() { End(); }
+    OtherCopy(const OtherCopy&) = delete;
+    OtherCopy& operator=(const OtherCopy&) = delete;
+
+    qint64 pid() const { return pid_; }
+
+    void End() {
+        if (running_[1] < 0)
+            return;
+        close(running_[1]);
+        running_[1] = -1;
+        waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int running_[2] = {-1, -1};
+};
+
+// The program in a folder of its own with a Data folder; every dialog is scripted.
+class DataFolderLockTest : public testing::Test {
+protected:
+    DataFolderLockTest() {
+        temp.makeFolder("Data");
+        platform::SetApplicationFolder(temp.item());
+    }
+    ~DataFolderLockTest() override { platform::SetApplicationFolder(previous_); }
+
+    // The process that the lock file names; 0 when there is no lock file.
+    static qint64 lockHolder() {
+        qint64 pid = 0;
+        QString host, application;
+        QLockFile(lockPath()).getLockInfo(&pid, &host, &application);
+        return pid;
+    }
+    static QString lockPath() {
+        return QString::fromStdString(quarvelt::DataFolderLock::File().AbsolutePath());
+    }
+
+    testing_support::TempFolder temp;
+    platform::ScriptedDialogService dialogs;
+
+private:
+    platform::FolderItem previous_ = platform::ApplicationFolder();
+};
+
+TEST_F(DataFolderLockTest, ASecondCopyOnlySaysThatTheFirstRunsAndEndsWithZero) {
+    OtherCopy first;
+    ASSERT_EQ(lockHolder(), first.pid());
+    // Taken an hour ago: a lock is never stale for its age while its copy runs.
+    std::filesystem::last_write_time(
+        quarvelt::DataFolderLock::File().Path(),
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+
+    bool loopRan = false;
+    const int status = runProgram([&] {
+        loopRan = true;
+        platform::Application::Instance()->Quit(0);
+    });
+
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(loopRan) << "no window opens";
+    const auto shown = dialogs.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, platform::ScriptedDialogService::Kind::Alert);
+    EXPECT_EQ(shown[0].alert.Message, "Quarvelt is already running.");
+    EXPECT_EQ(shown[0].alert.Explanation,
+              "Only one copy of the program can use its Data folder at a time.");
+    EXPECT_EQ(lockHolder(), first.pid()) << "the first copy keeps its lock";
+}
+
+TEST_F(DataFolderLockTest, TheLockOfACopyThatEndedIsTakenOverAndReleasedAtExit) {
+    OtherCopy crashed;
+    crashed.End();
+    ASSERT_EQ(lockHolder(), crashed.pid()) << "a crashed copy leaves its lock behind";
+
+    qint64 holderWhileRunning = 0;
+    const int status = runProgram([&] {
+        holderWhileRunning = lockHolder();
+        onlyWindow().widget()->close();
+    });
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(holderWhileRunning, QCoreApplication::applicationPid());
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_FALSE(quarvelt::DataFolderLock::File().Exists());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include "engine/DifferenceBuilder.h"
@@ -44,10 +45,31 @@ struct Streams {
     BinaryStream modded{modded_block}, unmodded{unmodded_block};
 };
 
+constexpr std::int64_t NoLimit = std::numeric_limits<std::int64_t>::max();
+
+// The section's blocks one after the other, as the package holds them.
+std::string bytes_of(const RecordSection& section) {
+    std::string bytes;
+    for (const RecordSection::Block& block : section.Blocks()) {
+        bytes.append(block.begin(), block.end());
+    }
+    EXPECT_EQ(static_cast<std::int64_t>(bytes.size()), section.Size());
+    return bytes;
+}
+
+std::optional<std::string> build(BinaryStream& modded, BinaryStream& unmodded,
+                                 std::int64_t max_bytes, std::size_t range_bytes) {
+    auto section = BuildDifferences(modded, unmodded, max_bytes, range_bytes);
+    if (!section) {
+        return std::nullopt;
+    }
+    return bytes_of(*section);
+}
+
 std::string fast(const std::string& modded, const std::string& unmodded,
                  std::size_t range_bytes = DifferenceRangeBytes) {
     Streams streams(modded, unmodded);
-    return std::string(BuildDifferences(streams.modded, streams.unmodded, range_bytes).View());
+    return build(streams.modded, streams.unmodded, NoLimit, range_bytes).value_or("<none>");
 }
 
 // Ranges of three words, of a page and a word, of a 256 KiB read block and three words,
@@ -150,8 +172,7 @@ TEST(DifferenceBuilder, ReadsFilesAcrossBlockBoundaries) {
     m->LittleEndian = o->LittleEndian = true;
     std::string expected = reference(modded, unmodded);
     for (std::size_t range_bytes : RangeSizes) {
-        EXPECT_EQ(std::string(BuildDifferences(*m, *o, range_bytes).View()), expected)
-            << range_bytes;
+        EXPECT_EQ(build(*m, *o, NoLimit, range_bytes), expected) << range_bytes;
     }
     EXPECT_FALSE(m->ReadError());
     EXPECT_FALSE(o->ReadError());
@@ -167,10 +188,42 @@ TEST(DifferenceBuilder, AShortReadShowsOnTheFileThatShrank) {
         auto m = BinaryStream::Open(temp.child("mod"), false);
         auto o = BinaryStream::Open(temp.child("orig"), false);
         std::filesystem::resize_file(temp.child(shrinking).Path(), 1 << 20);
-        BuildDifferences(*m, *o, 1 << 16);
+        BuildDifferences(*m, *o, NoLimit, 1 << 16);
         EXPECT_EQ(m->ReadError(), shrinking == std::string("mod")) << shrinking;
         EXPECT_EQ(o->ReadError(), shrinking == std::string("orig")) << shrinking;
     }
+}
+
+TEST(DifferenceBuilder, NoSectionOnceTheRecordsPassTheLimit) {
+    std::string unmodded(40000, 'a');
+    std::string modded = unmodded + "tail";
+    for (std::size_t at = 0; at < unmodded.size(); at += 2000) {
+        modded[at] = 'b';
+    }
+    const std::string expected = reference(modded, unmodded);
+    const auto size = static_cast<std::int64_t>(expected.size());
+    for (std::size_t range_bytes : RangeSizes) {
+        SCOPED_TRACE(range_bytes);
+        Streams streams(modded, unmodded);
+        EXPECT_EQ(build(streams.modded, streams.unmodded, size, range_bytes), expected);
+        EXPECT_EQ(build(streams.modded, streams.unmodded, size - 1, range_bytes), std::nullopt);
+    }
+}
+
+// The threads stop at the block whose records passed the limit: files that lost their
+// end after they were opened are never read that far, so no read fails.
+TEST(DifferenceBuilder, StopsReadingOnceTheRecordsPassTheLimit) {
+    testing_support::TempFolder temp;
+    writeFile(temp.child("mod"), std::string(8 << 20, 'a'));
+    writeFile(temp.child("orig"), std::string(8 << 20, 'b'));
+    auto m = BinaryStream::Open(temp.child("mod"), false);
+    auto o = BinaryStream::Open(temp.child("orig"), false);
+    for (const char* name : {"mod", "orig"}) {
+        std::filesystem::resize_file(temp.child(name).Path(), 1 << 20);
+    }
+    EXPECT_FALSE(BuildDifferences(*m, *o, 0, 4096).has_value());
+    EXPECT_FALSE(m->ReadError());
+    EXPECT_FALSE(o->ReadError());
 }
 
 }  // namespace

@@ -81,8 +81,6 @@ struct FaultCase {
     // word of a file written in place is its old or its new one, and uninstalling once the
     // disk has room leaves the files as uninstalling after a successful call does.
     std::optional<bool> partly_result{};
-    // How the files differ from before after a failure, beyond "not at all".
-    std::function<void(FullDiskTest&, Files&)> failed_state{};
 };
 
 const FaultCase cases[] = {
@@ -186,10 +184,21 @@ const FaultCase cases[] = {
          Patch::create_patch(t.created());
          return std::nullopt;
      },
-     {},
-     {},
-     // Creating the package replaced the older one; a failure leaves it empty.
-     [](FullDiskTest&, Files& expected) { expected["work/out.qv"] = ""; }},
+     {"work/out.qv"}},
+    {"package creation with records",
+     [](FullDiskTest& t) {
+         Patch::map_orig_f = t.file("orig.map", t.original);
+         Patch::map_target_f = t.file("mod.map", t.installed);
+         Patch::bitmaps = true;
+         Patch::bitmap_orig_f = t.file("bitmaps.map", words({1, 2}));
+         Patch::bitmap_target_f = t.file("bitmaps-mod.map", words({1, 3}));
+         writeFile(t.created(), "an older package");
+     },
+     [](FullDiskTest& t) {
+         Patch::create_patch(t.created());
+         return std::nullopt;
+     },
+     {"work/out.qv"}},
 };
 
 // Each word of `now` is the word of `before` or of `done` at that place.
@@ -241,9 +250,6 @@ TEST_F(FullDiskTest, EveryWriteFailingInTurnChangesNothingAndShowsOneAlert) {
                 auto shown = dialogs.shown();
                 ASSERT_EQ(shown.size(), 1u);
                 EXPECT_EQ(shown[0].kind, Kind::Alert);
-                if (c.failed_state) {
-                    c.failed_state(*this, expected);
-                }
                 Files now = files();
                 if (shown[0].alert.Explanation.find("partly patched") == std::string::npos) {
                     EXPECT_NE(result, true);

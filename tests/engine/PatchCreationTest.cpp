@@ -1,10 +1,12 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "engine/MapHeader.h"
 #include "engine/PackageHeader.h"
 #include "engine/ReplaceSection.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryStream.h"
 #include "tests/engine/PatchFixture.h"
 
@@ -22,6 +24,14 @@ public:
     std::string create() {
         Patch::create_patch(package);
         return readFile(package);
+    }
+    // The names in the work folder.
+    std::set<std::string> work_files() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(work.Path())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
     }
     FolderItem package = work.Child("out.qv");
     std::string orig = map_bytes("bloodgulch", 128);
@@ -204,8 +214,9 @@ TEST_F(CreatePatchTest, MissingMapsCreateNothing) {
             "You need to have a modded map and an original version of that map to create a patch"});
 }
 
-// Each failure after the package was created leaves it empty: never half written.
-TEST_F(CreatePatchTest, FailuresLeaveAnEmptyPackage) {
+// A failure leaves the destination as it was, an older package or none, and no
+// temporary file beside it.
+TEST_F(CreatePatchTest, FailuresLeaveTheDestinationAsItWas) {
     struct Case {
         const char* name;
         std::function<std::string(CreatePatchTest&)> arrange;  // returns the alert expected
@@ -251,20 +262,31 @@ TEST_F(CreatePatchTest, FailuresLeaveAnEmptyPackage) {
          }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        reset_creation_state();
-        dialogs.clear();
-        writeFile(package, "an older package");
-        std::string expected = c.arrange(*this);
-        EXPECT_EQ(create(), "");
-        EXPECT_EQ(dialogs.texts(), std::vector<std::string>{expected});
-        ASSERT_FALSE(dialogs.shown().empty());
-        EXPECT_EQ(dialogs.shown()[0].kind, Kind::Alert);
+        for (bool older : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (older ? ", older package" : ""));
+            reset_creation_state();
+            dialogs.clear();
+            package.Delete();
+            if (older) {
+                writeFile(package, "an older package");
+            }
+            std::string expected = c.arrange(*this);
+            const auto before = work_files();
+            Patch::create_patch(package);
+            EXPECT_EQ(work_files(), before);
+            EXPECT_EQ(package.Exists(), older);
+            if (older) {
+                EXPECT_EQ(readFile(package), "an older package");
+            }
+            EXPECT_EQ(dialogs.texts(), std::vector<std::string>{expected});
+            ASSERT_FALSE(dialogs.shown().empty());
+            EXPECT_EQ(dialogs.shown()[0].kind, Kind::Alert);
+        }
     }
 }
 
 // A kernel attribute file claims a page but holds a few bytes, so reading it as the modded
-// map fails as a disk error would: the failure is reported once and the package is empty.
+// map fails as a disk error would: the failure is reported once and the older package stays.
 TEST_F(CreatePatchTest, AFailedReadIsReportedOnce) {
     FolderItem short_file{std::filesystem::path("/sys/devices/system/cpu/online")};
     if (short_file.Length() <= static_cast<std::int64_t>(readFile(short_file).size())) {
@@ -273,7 +295,7 @@ TEST_F(CreatePatchTest, AFailedReadIsReportedOnce) {
     choose_maps(orig, orig);
     Patch::map_target_f = short_file;
     writeFile(package, "an older package");
-    EXPECT_EQ(create(), "");
+    EXPECT_EQ(create(), "an older package");
     EXPECT_EQ(dialogs.texts(),
               std::vector<std::string>{"Could not read the file: " + short_file.AbsolutePath()});
 }
@@ -294,6 +316,45 @@ TEST_F(CreatePatchTest, PackageOverAnInputIsRefused) {
                   std::vector<std::string>{
                       "The package cannot be saved over one of the files it is made from: " +
                       input.AbsolutePath()});
+    }
+}
+
+// The sections share the room of one package: each gets what the ones before it left, and
+// one that does not fit stops the creation with the alert.
+TEST_F(CreatePatchTest, SectionsShareThePackageRoom) {
+    struct Case {
+        std::int32_t patch_type;
+        bool sounds;
+        std::int64_t room;
+        bool fits;
+    };
+    // Two records in the main section (24 bytes) or the whole map (128 bytes), one record
+    // in the sounds section (12 bytes).
+    for (const Case& c :
+         {Case{0, false, 24, true}, Case{0, false, 23, false}, Case{0, true, 36, true},
+          Case{0, true, 35, false}, Case{1, false, 128, true}, Case{1, false, 127, false},
+          Case{1, true, 140, true}, Case{1, true, 139, false}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "type " << c.patch_type << ", sounds " << c.sounds << ", room " << c.room);
+        reset_creation_state();
+        dialogs.clear();
+        writeFile(package, "an older package");
+        choose_maps(with_word(with_word(orig, 64, 1), 100, 2), orig);
+        Patch::replace_enum = c.patch_type;
+        Patch::sounds = c.sounds;
+        Patch::sounds_target_f = file("sounds-mod.map", words({1, 2, 3}));
+        Patch::sounds_orig_f = file("sounds.map", words({1, 9, 3}));
+        Patch::create_patch(package, c.room);
+        if (c.fits) {
+            EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Patch Created Succesfully"});
+            EXPECT_EQ(header_fields(readFile(package))[9], 80 + c.room);
+        } else {
+            EXPECT_EQ(dialogs.texts(),
+                      std::vector<std::string>{
+                          "The patch is too large for a package (more than 2 GiB): " +
+                          package.AbsolutePath()});
+            EXPECT_EQ(readFile(package), "an older package");
+        }
     }
 }
 
@@ -342,10 +403,10 @@ TEST(ReplaceSectionCopy, FailsWhenTheMapShrankMeanwhile) {
     writeFile(map, std::string(5000, 'm'));
     ReplaceSection section(map, platform::BinaryStream::Open(map, false));
     std::filesystem::resize_file(map.Path(), 10);
-    platform::MemoryBlock block;
-    platform::BinaryStream package(block);
+    auto package = platform::AtomicFile::Create(temp.child("out.qv").Path());
+    ASSERT_TRUE(package);
     EXPECT_EQ(section.Size(), 5000);
-    EXPECT_FALSE(section.CopyTo(package));
+    EXPECT_FALSE(section.CopyTo(*package));
 }
 
 TEST_F(CreatePatchTest, PackageThatCannotBeCreated) {

@@ -121,6 +121,31 @@ TEST_F(AtomicFileTest, AFifoAtTheTemporaryNameIsRemovedWithoutWaitingOnIt) {
     EXPECT_EQ(entriesIn(temp.item()), 1u);
 }
 
+// The writes must fill the allocated length; space that cannot be had, or writes that
+// fall short of it, leave the target as it was.
+TEST_F(AtomicFileTest, AllocatedLengthIsFilledOrNothingChanges) {
+    struct Case {
+        const char* name;
+        std::int64_t length;
+        std::int64_t full_disk_at;
+        bool committed;
+    };
+    for (const Case& c : {Case{"filled", 3, 0, true}, Case{"writes fall short", 4, 0, false},
+                          Case{"no space", 3, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        writeFile(target, "old");
+        auto file = AtomicFile::Create(target.Path());
+        ASSERT_NE(file, nullptr);
+        platform::SimulateFullDisk(c.full_disk_at, false);
+        EXPECT_EQ(file->Allocate(c.length), c.full_disk_at == 0);
+        file->Write("new", 3);
+        EXPECT_EQ(file->Commit(), c.committed);
+        file.reset();
+        EXPECT_EQ(readFile(target), c.committed ? "new" : "old");
+        EXPECT_EQ(entriesIn(temp.item()), 1u);
+    }
+}
+
 TEST_F(AtomicFileTest, WritersOfOneTargetTakeTurns) {
     auto first = AtomicFile::Create(target.Path());
     ASSERT_NE(first, nullptr);
