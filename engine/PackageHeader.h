@@ -59,5 +59,5 @@ std::string EncodePackageHeader(const PackageHeader& header);
 
 // The file name of a map in a maps folder for a package name field: the field without its
 // 0 bytes, then ".map". None when that name would not stay inside the folder: empty, "."
-// or "..", or holding '/' or '\'.
+// or "..", or holding a '/' (FolderItem::IsPlainName).
 std::optional<std::string> MapFileName(const std::string& name_field);

@@ -42,7 +42,8 @@ void StartWriteback(int fd, std::int64_t offset, std::int64_t count);
 // A test seam for a full disk. Each WriteFully and AllocateTo call counts as one write.
 // From the `n`-th write on (1 is the next one) the disk is full: that write fails with
 // ENOSPC, and so does every later one when `lasting`; otherwise space is found again at
-// once. 0 disarms the seam. Also resets the count of WritesCounted.
+// once. An allocation that fails has grown the file half-way first, as one that runs out
+// of space part of the way may. 0 disarms the seam. Also resets the count of WritesCounted.
 void SimulateFullDisk(std::int64_t n, bool lasting);
 // The writes since SimulateFullDisk was last called, failed ones included.
 std::int64_t WritesCounted();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/files/FolderItem.h"
 
@@ -15,6 +16,11 @@ struct xml_node_struct;
 namespace platform {
 
 class XmlDocument;
+
+// Whether `text` can stand in an XML document: UTF-8 of characters that XML allows, so no
+// control character but tab, line feed and carriage return. A file holding anything else
+// does not load, so nothing else may be written into one.
+bool IsXmlText(std::string_view text);
 
 // A node of an XmlDocument; valid while its document lives.
 class XmlNode {

@@ -255,8 +255,8 @@ TEST_F(InstallTest, NamesOutsideTheMapsFolderAreRefused) {
     writeFile(temp.child("evil.map"), "outside");
     writeFile(backup("evil.map"), "backup");
     const std::string names[] = {
-        "",        std::string(5, '\0'), ".",         "..",   std::string("\0.\0.", 4),
-        "../evil", "sub/evil",           "sub\\evil", "/evil"};
+        "",        std::string(5, '\0'), ".",    "..", std::string("\0.\0.", 4),
+        "../evil", "sub/evil",           "/evil"};
     for (const std::string& name : names) {
         SCOPED_TRACE(::testing::PrintToString(name));
         dialogs.clear();
