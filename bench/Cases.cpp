@@ -9,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "bench/ProgramFolder.h"
 #include "bench/SecureChecksCase.h"
 #include "engine/Patch.h"
 
@@ -69,6 +70,30 @@ std::function<void()> create(const BenchFolder& folder, platform::FolderItem mod
     };
 }
 
+// Installs or uninstalls the "Replace" package, with the backups folder beside the maps
+// folder, on one file system.
+std::function<void()> replace(const BenchFolder& folder, bool install) {
+    return [&folder, install] {
+        ProgramFolder in(folder.replace_program());
+        if (install) {
+            Patch::apply(folder.replace_package(), folder.replace_maps());
+        } else {
+            Patch::unapply(folder.replace_package(), folder.replace_maps(), true);
+        }
+    };
+}
+
+// Installs or uninstalls the "Replace" package unless it already is; its backup says which.
+std::function<void()> replaced(const BenchFolder& folder, bool installed) {
+    return [&folder, installed] {
+        platform::FolderItem backup = folder.replace_program().Child("Data").Child("Backups").Child(
+            std::string(BenchFolder::MapName) + ".map");
+        if (backup.Exists() != installed) {
+            replace(folder, installed)();
+        }
+    };
+}
+
 }  // namespace
 
 std::vector<BenchCase> make_cases(const BenchFolder& f) {
@@ -101,6 +126,10 @@ std::vector<BenchCase> make_cases(const BenchFolder& f) {
          copy_map, 64 * MiB, 0.7, installed(f.dense_maps(), f.unmodded())},
         {"install 0.01%", [&f] { Patch::apply(f.sparse_package(), f.sparse_maps()); }, copy_map,
          64 * MiB, 0.35, installed(f.sparse_maps(), f.sparse())},
+        {"install \"Replace\"", replace(f, true), copy_map, 64 * MiB, 0.6,
+         installed(f.replace_maps(), f.dense()), replaced(f, false)},
+        {"uninstall \"Replace\"", replace(f, false), copy_map, 64 * MiB, 0.1,
+         installed(f.replace_maps(), f.unmodded()), replaced(f, true)},
         secure_checks_case(f),
     };
 }

@@ -18,6 +18,9 @@ struct BenchCase {
     double ratio_bound;
     // Whether the files hold what the last run of `ours` should have left.
     std::function<bool()> check;
+    // Brings the files back to where `ours` starts, untimed, before each of its runs; none
+    // when a run may start where the last one ended.
+    std::function<void()> before{};
 };
 
 std::vector<BenchCase> make_cases(const BenchFolder& folder);

@@ -59,8 +59,8 @@ void write(const platform::FolderItem& file, const std::vector<std::uint32_t>& w
 }
 
 void make_package(const platform::FolderItem& modded_map, const platform::FolderItem& unmodded,
-                  const platform::FolderItem& package) {
-    choose_maps(modded_map, unmodded, 0);
+                  const platform::FolderItem& package, std::int32_t patch_type) {
+    choose_maps(modded_map, unmodded, patch_type);
     Patch::create_patch(package);
     if (package.Length() <= 80) {
         throw std::runtime_error("cannot create " + package.AbsolutePath());
@@ -76,13 +76,15 @@ void BenchFolder::make() const {
     std::size_t word_count = words.size();
     write(sparse(), modded(words, word_count / 10000, 2));
     write(dense(), modded(words, word_count / 100, 3));
-    for (const auto& maps : {sparse_maps(), dense_maps()}) {
+    for (const auto& maps : {sparse_maps(), dense_maps(), replace_maps()}) {
         std::filesystem::create_directory(maps.Path());
         write(maps.Child(std::string(MapName) + ".map"), words);
     }
     std::filesystem::create_directory(output().Path());
-    make_package(sparse(), unmodded(), sparse_package());
-    make_package(dense(), unmodded(), dense_package());
+    std::filesystem::create_directories(replace_program().Child("Data").Child("Backups").Path());
+    make_package(sparse(), unmodded(), sparse_package(), 0);
+    make_package(dense(), unmodded(), dense_package(), 0);
+    make_package(dense(), unmodded(), replace_package(), 1);
 }
 
 void choose_maps(const platform::FolderItem& modded, const platform::FolderItem& unmodded,

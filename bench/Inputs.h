@@ -16,8 +16,8 @@ public:
 
     explicit BenchFolder(platform::FolderItem folder) : folder_(std::move(folder)) {}
 
-    // Writes the maps, copies the unmodded map into both maps folders and creates the
-    // two packages to install.
+    // Writes the maps, copies the unmodded map into the maps folders and creates the
+    // packages to install.
     void make() const;
 
     platform::FolderItem unmodded() const { return file("original.map"); }
@@ -28,8 +28,13 @@ public:
     platform::FolderItem dense() const { return file("dense.map"); }  // 1% of the words changed
     platform::FolderItem sparse_package() const { return file("sparse.qv"); }
     platform::FolderItem dense_package() const { return file("dense.qv"); }
+    platform::FolderItem replace_package() const { return file("replace.qv"); }  // of dense()
     platform::FolderItem sparse_maps() const { return file("maps-sparse"); }
     platform::FolderItem dense_maps() const { return file("maps-dense"); }
+    platform::FolderItem replace_maps() const { return file("maps-replace"); }
+    // The program's folder while "Replace" packages are installed: its backups folder
+    // shares the maps folders' file system.
+    platform::FolderItem replace_program() const { return file("replace-program"); }
     platform::FolderItem output() const { return file("output"); }
 
     const platform::FolderItem& folder() const { return folder_; }

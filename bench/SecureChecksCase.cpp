@@ -11,6 +11,7 @@
 
 #include "app/ConflictChecks.h"
 #include "app/MasterList.h"
+#include "bench/ProgramFolder.h"
 #include "engine/Library.h"
 #include "engine/PackageHeader.h"
 
@@ -92,22 +93,6 @@ void read_three_times(const platform::FolderItem& file) {
         ::close(descriptor);
     }
 }
-
-// The checks find the packages in the library folder beside the program: while the case
-// runs, the program's folder is one of the benchmark's, and the other cases keep theirs.
-class ProgramFolder {
-public:
-    explicit ProgramFolder(const platform::FolderItem& folder)
-        : previous_(platform::ApplicationFolder()) {
-        platform::SetApplicationFolder(folder);
-    }
-    ~ProgramFolder() { platform::SetApplicationFolder(previous_); }
-    ProgramFolder(const ProgramFolder&) = delete;
-    ProgramFolder& operator=(const ProgramFolder&) = delete;
-
-private:
-    platform::FolderItem previous_;
-};
 
 }  // namespace
 

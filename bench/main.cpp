@@ -22,8 +22,12 @@ constexpr double MiB = 1 << 20;
 
 // Each run starts with the outputs removed and nothing left to write back, so that the
 // earlier runs' writing does not slow the next one down.
-double timed_run(const BenchFolder& folder, const std::function<void()>& operation) {
+double timed_run(const BenchFolder& folder, const std::function<void()>& operation,
+                 const std::function<void()>& before = {}) {
     clear_outputs(folder);
+    if (before) {
+        before();
+    }
     ::sync();
     return bench_timing::seconds(operation);
 }
@@ -83,6 +87,9 @@ int run_one_case(std::size_t index, const std::filesystem::path& folder) {
         return 2;
     }
     clear_outputs(bench);
+    if (cases[index].before) {
+        cases[index].before();
+    }
     cases[index].ours();
     std::ofstream(folder / PeakFile) << static_cast<long long>(own_peak());
     return report_alerts(dialogs) ? 1 : 0;
@@ -96,7 +103,7 @@ std::vector<std::string> measure(const BenchFolder& bench, int runs) {
         std::vector<double> ours, reference;
         for (int run = 0; run < runs; ++run) {
             reference.push_back(timed_run(bench, c.reference));
-            ours.push_back(timed_run(bench, c.ours));
+            ours.push_back(timed_run(bench, c.ours, c.before));
         }
         if (!c.check()) {
             broken.push_back(c.name + " result");

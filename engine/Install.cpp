@@ -104,6 +104,23 @@ public:
         return Access::Granted;
     }
 
+    // Whether `file`, under whatever name, is one of the files opened in place.
+    bool is_in_place(const FolderItem& file) {
+        Target* target = nullptr;
+        return lock(file, target) == Access::Granted && target->in_place;
+    }
+
+    // Puts what was written into the files opened in place on disk; the first file whose
+    // writes could not all be put there.
+    std::optional<FolderItem> sync_in_place() {
+        for (const auto& target : targets_) {
+            if (target->in_place && !target->in_place->Sync()) {
+                return target->file;
+            }
+        }
+        return std::nullopt;
+    }
+
     // Closes the files opened in place, keeping the locks; the first file that could not
     // be closed cleanly, whose last writes may then be lost.
     std::optional<FolderItem> close_in_place() {
@@ -187,12 +204,6 @@ public:
         if (auto unclosed = targets_.close_in_place()) {
             targets_.release();
             return failed("Could not write into the file: " + unclosed->AbsolutePath(), false);
-        }
-        // Only now that the map stands again, and its files are closed, is the backup no
-        // longer needed.
-        FolderItem backup = BackupOf(package_.map);
-        if (replaces() && direction_ == Direction::Uninstall && !backup.Delete()) {
-            errorbox("Could not delete the backup: " + backup.AbsolutePath());
         }
         targets_.release();
         if (stopped_) {
@@ -283,7 +294,7 @@ private:
         const FolderItem& map = package_.map;
         bool installing = direction_ == Direction::Install;
         if (replaces() && installing) {
-            if (StepError error = BackUp(map)) {
+            if (StepError error = BackUp(map, targets_.is_in_place(map))) {
                 return error;
             }
             backed_up_ = true;
@@ -301,7 +312,16 @@ private:
         if (!replaces()) {
             return std::nullopt;
         }
-        return installing ? WriteReplacement(package, main_section(), map) : RestoreBackup(map);
+        if (installing) {
+            return WriteReplacement(package, main_section(), map);
+        }
+        // Putting the backup back takes its name away, so what the other sections wrote
+        // goes to disk first: a file that fails to take it still finds the backup there
+        // for the next try.
+        if (auto unsynced = targets_.sync_in_place()) {
+            return "Could not write into the file: " + unsynced->AbsolutePath();
+        }
+        return RestoreBackup(map);
     }
 
     // Takes back every write of the call, the last first; false when not all could be.

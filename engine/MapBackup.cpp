@@ -1,10 +1,12 @@
 #include "engine/MapBackup.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "engine/Patch.h"
 #include "engine/SectionReader.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/PosixIo.h"
 
 namespace {
 
@@ -30,23 +32,54 @@ bool refuse_backups_as_maps_folder(const FolderItem& map) {
     return true;
 }
 
-// Whether anything stands under the backup's name, a link to nothing included.
-bool stands(const FolderItem& backup) {
-    std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(backup.Path(), ignored));
-}
+// What stands under the backup's name.
+enum class Standing {
+    Nothing,
+    // A second name of the map's file, left by an install killed before it replaced the
+    // map: the map is still the original.
+    TheMapItself,
+    Copy,  // a file of its own
+    // A folder, a symbolic link or some other thing: putting it back, or counting it as
+    // the copy, could lose the map.
+    NoFile,
+};
 
-// A folder, or a link to the map, stands where a copy of the map is expected: putting it
-// back, or counting it as the copy, would lose the map.
-bool is_separate_copy(const FolderItem& backup, const FolderItem& map) {
+Standing standing(const FolderItem& backup, const FolderItem& map) {
     std::error_code error;
-    bool regular = std::filesystem::is_regular_file(backup.Path(), error);
-    bool same = std::filesystem::equivalent(backup.Path(), map.Path(), error);
-    return regular && !same && !error;
+    auto status = std::filesystem::symlink_status(backup.Path(), error);
+    if (!std::filesystem::exists(status)) {
+        return Standing::Nothing;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        return Standing::NoFile;
+    }
+    return std::filesystem::equivalent(backup.Path(), map.Path(), error) ? Standing::TheMapItself
+                                                                         : Standing::Copy;
 }
 
 void not_a_separate_copy(const FolderItem& backup) {
     errorbox("The backup is not a separate copy of the map: " + backup.AbsolutePath());
+}
+
+// What link() answers where the map cannot have a second name in the backups folder but
+// a copy can go there: another file system, one without hard links, a map with as many
+// names as it may have, or a map that the user may read but not link (protected hard
+// links).
+bool cannot_link_here(int error) {
+    return error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP;
+}
+
+// Gives the map's file the backup's name too; false, with errno set, when it could not.
+bool link_backup(const FolderItem& map, const FolderItem& backup) {
+    // A copy that a killed run left half made would otherwise stay for good.
+    platform::AtomicFile::RemoveLeftover(backup.Path());
+    if (!platform::LinkFile(map.Path(), backup.Path())) {
+        return false;
+    }
+    // On disk before the map's rename, so that no power cut keeps the rename and loses
+    // the backup's name.
+    platform::SyncFolder(backups_folder().Path());
+    return true;
 }
 
 }  // namespace
@@ -65,12 +98,18 @@ bool MayBackUp(const FolderItem& map) {
         return false;
     }
     FolderItem backup = BackupOf(map);
-    if (!stands(backup)) {
-        return true;
-    }
-    if (!is_separate_copy(backup, map)) {
-        not_a_separate_copy(backup);
-        return false;
+    switch (standing(backup, map)) {
+        case Standing::Nothing:
+            return true;
+        case Standing::TheMapItself:
+            // Only the second name goes; should it stay, backing up fails and says so.
+            backup.Delete();
+            return true;
+        case Standing::NoFile:
+            not_a_separate_copy(backup);
+            return false;
+        case Standing::Copy:
+            break;
     }
     // Replacing that backup would lose the original it keeps; keeping it would give this
     // map another map's original when uninstalled.
@@ -86,31 +125,41 @@ bool MayRestore(const FolderItem& map) {
         return false;
     }
     FolderItem backup = BackupOf(map);
-    if (!stands(backup)) {
-        errorbox("Could not find a backup version of the modded map");
-        return false;
+    switch (standing(backup, map)) {
+        case Standing::Nothing:
+            errorbox("Could not find a backup version of the modded map");
+            return false;
+        case Standing::NoFile:
+            not_a_separate_copy(backup);
+            return false;
+        case Standing::TheMapItself:
+        case Standing::Copy:
+            return true;
     }
-    if (!is_separate_copy(backup, map)) {
-        not_a_separate_copy(backup);
-        return false;
-    }
-    return true;
+    return false;
 }
 
-StepError BackUp(const FolderItem& map) {
-    if (!map.CopyFileTo(backups_folder()) || !BackupOf(map).Exists()) {
-        return "Could not back up the map into the backups folder: " + map.AbsolutePath();
+StepError BackUp(const FolderItem& map, bool written_in_place) {
+    FolderItem backup = BackupOf(map);
+    if (!written_in_place && link_backup(map, backup)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    bool may_copy = written_in_place || cannot_link_here(errno);
+    if (may_copy && map.CopyFileTo(backups_folder()) && backup.Exists()) {
+        return std::nullopt;
+    }
+    return "Could not back up the map into the backups folder: " + map.AbsolutePath();
 }
 
 // The new content goes to a temporary file that replaces the map in one rename, so the
-// map is never missing or half written.
+// map is never missing or half written. A backup that is a second name of the map keeps
+// the old file.
 StepError WriteReplacement(platform::BinaryStream& package, PackageSection section,
                            const FolderItem& map) {
     auto replacement = platform::AtomicFile::Create(map.Path());
     if (replacement) {
         SectionReader reader(package, section, SectionReader::WordSize);
+        replacement->Allocate(reader.units() * static_cast<std::int64_t>(SectionReader::WordSize));
         for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
             replacement->Write(chunk.data(), chunk.size());
         }
@@ -123,8 +172,25 @@ StepError WriteReplacement(platform::BinaryStream& package, PackageSection secti
 
 StepError RestoreBackup(const FolderItem& map) {
     FolderItem backup = BackupOf(map);
-    if (!backup.CopyFileTo(*map.Parent())) {
-        return "Could not restore the backup into the maps folder: " + backup.AbsolutePath();
+    std::error_code error;
+    if (std::filesystem::equivalent(backup.Path(), map.Path(), error)) {
+        if (!backup.Delete()) {
+            return "Could not delete the backup: " + backup.AbsolutePath();
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
+    platform::AtomicFile::RemoveLeftover(map.Path());
+    if (platform::RenameFile(backup.Path(), map.Path())) {
+        platform::SyncFolder(map.Path().parent_path());
+        platform::SyncFolder(backups_folder().Path());
+        return std::nullopt;
+    }
+    if (errno == EXDEV && backup.CopyFileTo(*map.Parent())) {
+        // The map stands again, so the backup is no longer needed.
+        if (!backup.Delete()) {
+            errorbox("Could not delete the backup: " + backup.AbsolutePath());
+        }
+        return std::nullopt;
+    }
+    return "Could not restore the backup into the maps folder: " + backup.AbsolutePath();
 }

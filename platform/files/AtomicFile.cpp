@@ -98,6 +98,10 @@ std::filesystem::path AtomicFile::TemporaryFor(const std::filesystem::path& targ
     return target.parent_path() / temporary;
 }
 
+void AtomicFile::RemoveLeftover(const std::filesystem::path& target) {
+    clear_temporary_name(TemporaryFor(target));
+}
+
 std::unique_ptr<AtomicFile> AtomicFile::Create(const std::filesystem::path& target) {
     std::filesystem::path temporary = TemporaryFor(target);
     constexpr int kAttempts = 16;
@@ -176,6 +180,17 @@ void AtomicFile::Write(const void* bytes, std::size_t count) {
     }
 }
 
+void AtomicFile::CopyFrom(int source, std::int64_t offset, std::int64_t count) {
+    if (failed_ || fd_ < 0) {
+        failed_ = true;
+        return;
+    }
+    bool error = false;
+    std::int64_t copied = CopyFully(source, offset, fd_, written_, count, error);
+    written_ += copied;
+    failed_ = error || copied != count;
+}
+
 void AtomicFile::keepTargetPermissions() {
     struct stat status {};
     if (::stat(target_.c_str(), &status) == 0) {
@@ -194,7 +209,7 @@ bool AtomicFile::Commit() {
     keepTargetPermissions();
     // On disk before the rename: after a crash the target holds the old bytes or the new
     // ones, never an empty file.
-    if (::fsync(fd_) != 0 || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (::fsync(fd_) != 0 || !RenameFile(temporary_, target_)) {
         failed_ = true;
         return false;
     }
@@ -202,6 +217,10 @@ bool AtomicFile::Commit() {
     // The lock goes only now, once the temporary name no longer names this file.
     ::close(fd_);
     fd_ = -1;
+    // So that the rename survives a power cut. The new content stands under the target's
+    // name whatever this answers: a folder that cannot be synced (some network file
+    // systems) still has it.
+    SyncFolder(target_.parent_path());
     return true;
 }
 

@@ -26,6 +26,10 @@ public:
     static std::unique_ptr<AtomicFile> Create(const std::filesystem::path& target);
     // The temporary file that Create uses for `target`.
     static std::filesystem::path TemporaryFor(const std::filesystem::path& target);
+    // Removes what a killed writer of `target` left under its temporary name, as Create
+    // does, unless another writer is at work on it: for code that gives `target` new
+    // content by a link or a rename of its own.
+    static void RemoveLeftover(const std::filesystem::path& target);
     ~AtomicFile();  // removes the temporary file unless Commit() succeeded
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -38,8 +42,13 @@ public:
     bool Allocate(std::int64_t length);
     // Appends bytes; a failure is kept and makes Commit() fail.
     void Write(const void* bytes, std::size_t count);
-    // Gives the temporary file the target's permissions, puts its bytes on disk and
-    // renames it over the target; false when it failed.
+    // Appends `count` bytes of the file open as `source`, from `offset`, copied inside the
+    // kernel where it can. A failure, or a source that holds fewer bytes, is kept and
+    // makes Commit() fail.
+    void CopyFrom(int source, std::int64_t offset, std::int64_t count);
+    // Gives the temporary file the target's permissions, puts its bytes on disk, renames
+    // it over the target and puts the folder's new name on disk too; false when it failed
+    // (the target then keeps what it held).
     bool Commit();
 
 private:

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <mutex>
-#include <vector>
 
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
@@ -24,23 +23,6 @@ std::filesystem::path Normalized(const std::filesystem::path& path) {
         normal = normal.parent_path();
     }
     return normal;
-}
-
-bool CopyContent(int source, AtomicFile& copy) {
-    constexpr std::size_t kChunk = 1 << 20;
-    std::vector<char> buffer(kChunk);
-    for (std::int64_t offset = 0;;) {
-        bool error = false;
-        std::size_t got = ReadFully(source, buffer.data(), kChunk, offset, error);
-        if (error) {
-            return false;
-        }
-        if (got == 0) {
-            return true;
-        }
-        copy.Write(buffer.data(), got);
-        offset += static_cast<std::int64_t>(got);
-    }
 }
 
 }  // namespace
@@ -120,14 +102,16 @@ bool FolderItem::Delete() const {
 }
 
 bool FolderItem::CopyFileTo(const FolderItem& folder) const {
-    int source = OpenRegularFile(path_, O_RDONLY).descriptor;
-    if (source < 0) {
+    OpenedFile source = OpenRegularFile(path_, O_RDONLY);
+    if (source.descriptor < 0) {
         return false;
     }
     auto copy = AtomicFile::Create(folder.Child(Name()).Path());
-    bool copied = copy && CopyContent(source, *copy);
-    ::close(source);
-    return copied && copy->Commit();
+    if (copy) {
+        copy->CopyFrom(source.descriptor, 0, source.length);
+    }
+    ::close(source.descriptor);
+    return copy && copy->Commit();
 }
 
 namespace {

@@ -41,8 +41,9 @@ public:
 
     // Deletes the file (or empty folder). Returns false when it could not.
     bool Delete() const;
-    // Copies this file into `folder` under the same name, replacing a file of that name.
-    // Returns false when the copy failed; a failed copy leaves no partial file behind.
+    // Copies this file into `folder` under the same name, replacing a file of that name,
+    // in the kernel where it can. Returns false when the copy failed (the file shrank
+    // while it was copied, for one); a failed copy leaves no partial file behind.
     bool CopyFileTo(const FolderItem& folder) const;
 
     bool operator==(const FolderItem& other) const = default;

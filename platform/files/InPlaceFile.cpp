@@ -52,6 +52,10 @@ bool InPlaceFile::Write(std::int64_t offset, const void* bytes, std::size_t coun
     return WriteFully(descriptor_, bytes, count, offset);
 }
 
+bool InPlaceFile::Sync() {
+    return ::fsync(descriptor_) == 0;
+}
+
 bool InPlaceFile::Close() {
     if (descriptor_ < 0) {
         return true;

@@ -32,6 +32,8 @@ public:
     // Writes `count` bytes at `offset` inside the file; false when the write failed.
     bool Write(std::int64_t offset, const void* bytes, std::size_t count);
 
+    // Puts what was written on disk; false when it could not all be put there.
+    bool Sync();
     // Closes the file; false when it could not be closed cleanly. Idempotent.
     bool Close();
 

@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <vector>
 
 namespace platform {
 
@@ -13,6 +16,7 @@ namespace {
 std::atomic<std::int64_t> writes{0};
 std::atomic<std::int64_t> failing_write{0};
 std::atomic<bool> failure_lasts{false};
+std::atomic<bool> separate_file_systems{false};
 
 // Counts one write; true when the seam makes it fail, with errno set as a full disk does.
 bool disk_full_now() {
@@ -24,6 +28,62 @@ bool disk_full_now() {
     }
     return full;
 }
+
+// Whether the seam puts the two paths on different file systems.
+bool on_separate_file_systems(const std::filesystem::path& a, const std::filesystem::path& b) {
+    bool separate = separate_file_systems.load() && a.parent_path() != b.parent_path();
+    if (separate) {
+        errno = EXDEV;
+    }
+    return separate;
+}
+
+constexpr std::size_t kCopyBuffer = 1 << 20;
+
+std::int64_t copy_through_buffer(int source, std::int64_t source_offset, int target,
+                                 std::int64_t target_offset, std::int64_t count, bool& error) {
+    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(count, kCopyBuffer)));
+    std::int64_t done = 0;
+    error = false;
+    while (done < count) {
+        auto chunk = static_cast<std::size_t>(
+            std::min<std::int64_t>(count - done, static_cast<std::int64_t>(buffer.size())));
+        std::size_t got = ReadFully(source, buffer.data(), chunk, source_offset + done, error);
+        if (error || got == 0) {
+            break;
+        }
+        if (!WriteFully(target, buffer.data(), got, target_offset + done)) {
+            error = true;
+            break;
+        }
+        done += static_cast<std::int64_t>(got);
+    }
+    return done;
+}
+
+#ifdef __linux__
+// What copy_file_range answers when it cannot copy between these two files at all: they
+// lie on different file systems (before Linux 5.3, or of different kinds), the kernel is
+// too old, or the file system has no copy of its own.
+bool copy_refused(int error) {
+    return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
+}
+
+// The kernel's copy; -1 with errno set when it failed.
+ssize_t copy_in_kernel(int source, std::int64_t source_offset, int target,
+                       std::int64_t target_offset, std::int64_t count) {
+    if (separate_file_systems.load()) {
+        errno = EXDEV;
+        return -1;
+    }
+    if (disk_full_now()) {
+        return -1;
+    }
+    auto from = static_cast<loff_t>(source_offset);
+    auto to = static_cast<loff_t>(target_offset);
+    return ::copy_file_range(source, &from, target, &to, static_cast<std::size_t>(count), 0);
+}
+#endif
 
 }  // namespace
 
@@ -100,6 +160,58 @@ bool AllocateTo(int fd, std::int64_t length, std::int64_t new_length) {
 #endif
 }
 
+std::int64_t CopyFully(int source, std::int64_t source_offset, int target,
+                       std::int64_t target_offset, std::int64_t count, bool& error) {
+    std::int64_t done = 0;
+    error = false;
+#ifdef __linux__
+    while (done < count) {
+        ssize_t copied = copy_in_kernel(source, source_offset + done, target, target_offset + done,
+                                        count - done);
+        if (copied < 0 && errno == EINTR) {
+            continue;
+        }
+        if (copied < 0 && copy_refused(errno)) {
+            break;  // the rest goes through a buffer
+        }
+        if (copied < 0) {
+            error = true;
+            return done;
+        }
+        if (copied == 0) {
+            return done;  // the end of the source
+        }
+        done += copied;
+    }
+#endif
+    return done + copy_through_buffer(source, source_offset + done, target, target_offset + done,
+                                      count - done, error);
+}
+
+bool LinkFile(const std::filesystem::path& file, const std::filesystem::path& name) {
+    if (on_separate_file_systems(file, name) || disk_full_now()) {
+        return false;
+    }
+    return ::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (on_separate_file_systems(from, to) || disk_full_now()) {
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool SyncFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 void StartWriteback([[maybe_unused]] int fd, [[maybe_unused]] std::int64_t offset,
                     [[maybe_unused]] std::int64_t count) {
 #ifdef __linux__
@@ -115,6 +227,10 @@ void SimulateFullDisk(std::int64_t n, bool lasting) {
 
 std::int64_t WritesCounted() {
     return writes.load();
+}
+
+void SimulateSeparateFileSystems(bool separate) {
+    separate_file_systems = separate;
 }
 
 }  // namespace platform

@@ -39,7 +39,27 @@ bool AllocateTo(int fd, std::int64_t length, std::int64_t new_length);
 // system offers that (Linux), so that a later fsync has less left to wait for.
 void StartWriteback(int fd, std::int64_t offset, std::int64_t count);
 
-// A test seam for a full disk. Each WriteFully and AllocateTo call counts as one write.
+// Copies `count` bytes of `source` from `source_offset` into `target` at `target_offset`,
+// inside the kernel where it can (no trip through a buffer of this program, and a mere
+// block reference on file systems that share blocks). Where the kernel refuses to copy
+// between the two files it goes on through a buffer. Returns the bytes copied: fewer than
+// `count` only at the end of the source or on an error, which `error` then reports.
+std::int64_t CopyFully(int source, std::int64_t source_offset, int target,
+                       std::int64_t target_offset, std::int64_t count, bool& error);
+
+// Gives the file at `file` (a symbolic link there is followed) the further name `name`:
+// a hard link. False, with errno set, when it could not; EXDEV when the two lie on
+// different file systems.
+bool LinkFile(const std::filesystem::path& file, const std::filesystem::path& name);
+// Renames `from` to `to`, replacing a file there in one step. False, with errno set, when
+// it could not; EXDEV when the two lie on different file systems.
+bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Puts the folder's list of names on disk, so that a link, rename or removal in it
+// survives a power cut. False when it could not.
+bool SyncFolder(const std::filesystem::path& folder);
+
+// A test seam for a full disk. Each WriteFully, AllocateTo, LinkFile and RenameFile call
+// counts as one write, and so does each in-kernel copy that CopyFully asks for.
 // From the `n`-th write on (1 is the next one) the disk is full: that write fails with
 // ENOSPC, and so does every later one when `lasting`; otherwise space is found again at
 // once. An allocation that fails has grown the file half-way first, as one that runs out
@@ -47,5 +67,10 @@ void StartWriteback(int fd, std::int64_t offset, std::int64_t count);
 void SimulateFullDisk(std::int64_t n, bool lasting);
 // The writes since SimulateFullDisk was last called, failed ones included.
 std::int64_t WritesCounted();
+
+// A test seam for folders on file systems of their own: while it is on, LinkFile and
+// RenameFile between two different folders fail with EXDEV, and CopyFully finds the
+// kernel refusing every copy, as an older kernel does between file systems.
+void SimulateSeparateFileSystems(bool separate);
 
 }  // namespace platform

@@ -17,7 +17,10 @@ using Files = std::map<std::string, std::string>;
 
 class FullDiskTest : public PatchTest {
 public:
-    ~FullDiskTest() override { platform::SimulateFullDisk(0, false); }
+    ~FullDiskTest() override {
+        platform::SimulateFullDisk(0, false);
+        platform::SimulateSeparateFileSystems(false);
+    }
 
     Files files() const {
         Files all;
@@ -68,6 +71,14 @@ public:
     }
     FolderItem package() const { return work.Child("p.qv"); }
 };
+
+// Runs an install or uninstall with the backups folder on a file system of its own.
+std::optional<bool> on_separate_file_systems(const std::function<bool()>& operation) {
+    platform::SimulateSeparateFileSystems(true);
+    bool result = operation();
+    platform::SimulateSeparateFileSystems(false);
+    return result;
+}
 
 struct FaultCase {
     const char* name;
@@ -136,6 +147,25 @@ const FaultCase cases[] = {
          t.file("p.qv", package_bytes({.patch_type = 1, .main = t.replacement}));
      },
      [](FullDiskTest& t) { return Patch::unapply(t.package(), t.maps, true); },
+     {"maps/abc.map"}},
+    {"Replace install, backups on another file system",
+     [](FullDiskTest& t) {
+         t.map("abc.map", t.original);
+         t.file("p.qv", package_bytes({.patch_type = 1, .main = t.replacement}));
+     },
+     [](FullDiskTest& t) {
+         return on_separate_file_systems([&] { return Patch::apply(t.package(), t.maps); });
+     },
+     {"maps/abc.map", "app/Data/Backups/abc.map"}},
+    {"Replace uninstall, backups on another file system",
+     [](FullDiskTest& t) {
+         t.map("abc.map", t.replacement);
+         writeFile(t.backup("abc.map"), t.original);
+         t.file("p.qv", package_bytes({.patch_type = 1, .main = t.replacement}));
+     },
+     [](FullDiskTest& t) {
+         return on_separate_file_systems([&] { return Patch::unapply(t.package(), t.maps, true); });
+     },
      {"maps/abc.map"}},
     {"Replace install with an auxiliary section",
      [](FullDiskTest& t) {

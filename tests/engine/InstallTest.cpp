@@ -1,22 +1,34 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <random>
 
+#include "platform/files/PosixIo.h"
 #include "tests/engine/PatchFixture.h"
 #include "tests/support/Fifo.h"
 
 namespace patch_testing {
 namespace {
 
+using testing_support::entriesIn;
+
 const char* const Installed = "Patch installed successfully";
 const char* const Uninstalled = "Patch uninstalled successfully";
 
+ino_t inode_of(const FolderItem& file) {
+    struct stat status {};
+    EXPECT_EQ(::stat(file.Path().c_str(), &status), 0) << file.AbsolutePath();
+    return status.st_ino;
+}
+
 class InstallTest : public PatchTest {
 public:
+    ~InstallTest() override { platform::SimulateSeparateFileSystems(false); }
+
     FolderItem package(const PackageSpec& spec) { return file("p.qv", package_bytes(spec)); }
     std::vector<std::string> texts() const { return dialogs.texts(); }
 
@@ -48,18 +60,62 @@ TEST_F(InstallTest, PatchRoundTripWithLongerModdedMap) {
               (std::vector<std::string>{"Patch Created Succesfully", Installed, Uninstalled}));
 }
 
+// Where the backups folder shares the maps folder's file system, the backup is the map's
+// old file under a second name and goes back by a rename; elsewhere it is a copy. The
+// user sees the same either way.
 TEST_F(InstallTest, ReplaceRoundTripKeepsABackup) {
     std::string replacement = map_bytes("abc", 1000);
     FolderItem patch = package({.patch_type = 1, .main = replacement});
+    FolderItem backups = *backup("abc.map").Parent();
+    for (bool separate : {false, true}) {
+        SCOPED_TRACE(separate ? "separate file systems" : "one file system");
+        dialogs.clear();
+        writeFile(the_map, original);
+        const ino_t old_file = inode_of(the_map);
+        platform::SimulateSeparateFileSystems(separate);
+
+        EXPECT_TRUE(Patch::apply(patch, maps));
+        EXPECT_EQ(readFile(the_map), replacement);
+        EXPECT_EQ(readFile(backup("abc.map")), original);
+        EXPECT_EQ(inode_of(backup("abc.map")) == old_file, !separate);
+        const ino_t backup_file = inode_of(backup("abc.map"));
+
+        EXPECT_TRUE(Patch::unapply(patch, maps, false));
+        platform::SimulateSeparateFileSystems(false);
+        EXPECT_EQ(readFile(the_map), original);
+        EXPECT_EQ(inode_of(the_map) == backup_file, !separate);
+        EXPECT_FALSE(backup("abc.map").Exists());
+        EXPECT_EQ(entriesIn(maps), 1u);
+        EXPECT_EQ(entriesIn(backups), 0u);
+        EXPECT_EQ(texts(), std::vector<std::string>{Installed});
+    }
+}
+
+// A kill between backing the map up and renaming the new map over it leaves the backup a
+// second name of the map, which is still the original. Installing takes that name away
+// and goes on; uninstalling finds the map put back already and does the other sections.
+TEST_F(InstallTest, ABackupThatIsTheMapItselfIsALeftover) {
+    std::string replacement = map_bytes("abc", 1000);
+    FolderItem bitmaps = map("bitmaps.map", words({5}));
+    FolderItem patch =
+        package({.patch_type = 1, .main = replacement, .bitmaps = records({{0, 6, 5}})});
+    const ino_t old_file = inode_of(the_map);
+    std::filesystem::create_hard_link(the_map.Path(), backup("abc.map").Path());
 
     EXPECT_TRUE(Patch::apply(patch, maps));
     EXPECT_EQ(readFile(the_map), replacement);
     EXPECT_EQ(readFile(backup("abc.map")), original);
+    EXPECT_EQ(inode_of(backup("abc.map")), old_file);
+    EXPECT_EQ(readFile(bitmaps), words({6}));
 
-    EXPECT_TRUE(Patch::unapply(patch, maps, false));
+    writeFile(the_map, original);
+    backup("abc.map").Delete();
+    std::filesystem::create_hard_link(the_map.Path(), backup("abc.map").Path());
+    EXPECT_TRUE(Patch::unapply(patch, maps, true));
     EXPECT_EQ(readFile(the_map), original);
     EXPECT_FALSE(backup("abc.map").Exists());
-    EXPECT_EQ(texts(), std::vector<std::string>{Installed});
+    EXPECT_EQ(readFile(bitmaps), words({5}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{Installed, Uninstalled}));
 }
 
 TEST_F(InstallTest, UnknownPatchTypeLeavesTheMapAndDoesTheRest) {
@@ -209,15 +265,17 @@ TEST_F(InstallTest, MissingMapOrBackup) {
                            "Could not find a backup version of the modded map"}));
 }
 
-// What stands under the map's name in the backups folder must be a copy of the map in a
-// file of its own: a folder, or a link to the map itself, would leave no original.
+// What stands under the map's name in the backups folder must be a file: a folder, or a
+// symbolic link (to the map itself, or renamed into the maps folder in its place), would
+// leave no original.
 TEST_F(InstallTest, BackupThatIsNoSeparateCopyIsRefused) {
     FolderItem patch = package({.patch_type = 1, .main = words({1, 2})});
     const std::filesystem::path at = backup("abc.map").Path();
+    FolderItem elsewhere = file("copy.map", original);
     const std::function<void()> stand_ins[] = {
         [&] { std::filesystem::create_directory(at); },
         [&] { std::filesystem::create_symlink(the_map.Path(), at); },
-        [&] { std::filesystem::create_hard_link(the_map.Path(), at); },
+        [&] { std::filesystem::create_symlink(elsewhere.Path(), at); },
     };
     for (const auto& stand_in : stand_ins) {
         for (bool install : {true, false}) {
@@ -410,6 +468,23 @@ TEST_F(InstallTest, MapThatIsAlsoAnAuxiliaryFile) {
     EXPECT_EQ(readFile(ui), with_word(with_word(map_bytes("ui", 256), 0, 1), 300, 2));
     EXPECT_TRUE(Patch::unapply(patch, maps, false));
     EXPECT_EQ(readFile(ui), map_bytes("ui", 256) + std::string(48, '\0'));
+    EXPECT_EQ(texts(), std::vector<std::string>{Installed});
+}
+
+// A "Replace" package for the map "ui" with a ui section writes that section into the
+// old ui.map before replacing it: the backup must not take those writes.
+TEST_F(InstallTest, ReplacedMapThatIsAlsoAnAuxiliaryFileKeepsAnUnchangedBackup) {
+    const std::string original_ui = map_bytes("ui", 256);
+    const std::string replacement = map_bytes("ui", 512);
+    FolderItem ui = map("ui.map", original_ui);
+    FolderItem patch =
+        package({.name = "ui", .patch_type = 1, .main = replacement, .ui = records({{8, 2, 0}})});
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(ui), replacement);
+    EXPECT_EQ(readFile(backup("ui.map")), original_ui);
+    EXPECT_TRUE(Patch::unapply(patch, maps, false));
+    EXPECT_EQ(readFile(ui), original_ui);
+    EXPECT_FALSE(backup("ui.map").Exists());
     EXPECT_EQ(texts(), std::vector<std::string>{Installed});
 }
 
