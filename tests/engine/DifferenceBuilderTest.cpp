@@ -5,6 +5,7 @@
 #include "engine/DifferenceBuilder.h"
 #include "platform/files/BinaryStream.h"
 #include "tests/engine/PatchFixture.h"
+#include "tests/support/ThreadLimit.h"
 
 namespace patch_testing {
 namespace {
@@ -154,6 +155,20 @@ TEST(DifferenceBuilder, MatchesTheWordByWordWalk) {
                 }
             }
         }
+    }
+}
+
+// Where the system grants fewer threads, or none, the threads that run take every range.
+TEST(DifferenceBuilder, SameRecordsOnTheThreadsTheSystemGrants) {
+    std::string unmodded(1 << 16, 'a');
+    std::string modded = unmodded + "tail";
+    for (std::size_t at = 0; at < unmodded.size(); at += 1000) {
+        modded[at] = 'b';
+    }
+    const std::string expected = reference(modded, unmodded);
+    for (int granted : {0, 1}) {
+        testing_support::ThreadLimit limit(granted);
+        EXPECT_EQ(fast(modded, unmodded, 4096), expected) << granted;
     }
 }
 
