@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/files/ByteOrder.h"
@@ -174,6 +175,10 @@ void compare_ranges(Walk& walk, std::atomic<std::size_t>& next_range) {
 std::optional<RecordSection> BuildDifferences(platform::BinaryStream& modded,
                                               platform::BinaryStream& unmodded,
                                               std::int64_t max_bytes, std::size_t range_bytes) {
+    if (range_bytes == 0 || range_bytes % WordBytes != 0) {
+        throw std::invalid_argument(
+            "BuildDifferences: ranges must be a positive multiple of 4 bytes");
+    }
     std::int64_t end = round_up_to_word(modded.Length());
     auto range_length = static_cast<std::int64_t>(range_bytes);
     auto range_count = static_cast<std::size_t>((end + range_length - 1) / range_length);

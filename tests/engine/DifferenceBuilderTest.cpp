@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <stdexcept>
 
 #include "engine/DifferenceBuilder.h"
 #include "platform/files/BinaryStream.h"
@@ -169,6 +170,16 @@ TEST(DifferenceBuilder, SameRecordsOnTheThreadsTheSystemGrants) {
     for (int granted : {0, 1}) {
         testing_support::ThreadLimit limit(granted);
         EXPECT_EQ(fast(modded, unmodded, 4096), expected) << granted;
+    }
+}
+
+// A range of no words, or one that would cut a word in two, is a caller's mistake.
+TEST(DifferenceBuilder, RefusesARangeThatIsNoWholeNumberOfWords) {
+    for (std::size_t range_bytes : {std::size_t{0}, std::size_t{6}}) {
+        Streams streams(words({1, 2}), words({1, 3}));
+        EXPECT_THROW(BuildDifferences(streams.modded, streams.unmodded, NoLimit, range_bytes),
+                     std::invalid_argument)
+            << range_bytes;
     }
 }
 
