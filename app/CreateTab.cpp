@@ -187,7 +187,14 @@ void main::patch_create_Action() {
     patchRunning_ = true;
     setCreateFormEnabled(false);
     ProgressWheel1->SetVisible(true);
-    patch_thread->Run();
+    if (!patch_thread->Run()) {
+        // Nothing ran and nothing will end the run: the form comes back as the user left
+        // it, to try again.
+        patchRunning_ = false;
+        ProgressWheel1->SetVisible(false);
+        setCreateFormEnabled(true);
+        Patch::errorbox("Could not start the patch creation");
+    }
 }
 
 void main::patch_thread_Run() {

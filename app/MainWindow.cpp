@@ -115,6 +115,7 @@ void main::CreateControls() {
         return patch_list_CellClick(row, column, x, y);
     };
     patch_list->KeyDown = [this](const std::string& key) { return patch_list_KeyDown(key); };
+    patch_list->Change = [this] { patch_list_Change(); };
 
     add_push = place<platform::PushButton>("add_push", PatchesPage, 320, 97, 60, 18);
     add_push->SetCaption("Add");

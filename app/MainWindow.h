@@ -102,6 +102,7 @@ public:
     virtual void library_popup_Change();
     virtual bool patch_list_CellClick(int row, int column, int x, int y);
     virtual bool patch_list_KeyDown(const std::string& key);
+    virtual void patch_list_Change();
     virtual void add_push_Action();
     virtual void remove_push_Action();
     virtual void install_push_Action();

@@ -222,6 +222,14 @@ bool main::patch_list_KeyDown(const std::string& key) {
     return MovesSelectionUnseen(code);
 }
 
+// A click below the rows clears the list's selection without a CellClick: the row
+// display is cleared with it, so that "Install" never acts on a row no longer selected.
+void main::patch_list_Change() {
+    if (patch_list->ListIndex() < 0) {
+        ClearRow(*this);
+    }
+}
+
 void main::add_push_Action() {
     const int index = SelectedLibrary(*this);
     if (index < 0) {

@@ -63,7 +63,7 @@ int Main_() {
 }
 
 void InitFileTypes_() {
-    FileTypes1::_Initialize();
+    FileTypes1::Initialize_();
 }
 
 void NewAppInstance_() {

@@ -32,7 +32,7 @@ std::unique_ptr<FileType> RegisterHaloMapFile() {
 
 }  // namespace
 
-void _Initialize() {
+void Initialize_() {
     pQvs = RegisterQvs();
     pHaloMapFile = RegisterHaloMapFile();
 }

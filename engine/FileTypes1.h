@@ -6,7 +6,7 @@
 namespace FileTypes1 {
 
 // Creates and registers both types; called once at start-up.
-void _Initialize();
+void Initialize_();
 // The registered types: the same objects for the whole run.
 platform::FileType& Qvs();
 platform::FileType& HaloMapFile();

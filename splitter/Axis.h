@@ -22,9 +22,10 @@ inline std::int32_t extent(const platform::RectControl& c, bool vertical) {
     return vertical ? c.Width() : c.Height();
 }
 
-// Left + Width or Top + Height: the far edge.
-inline std::int32_t farEdge(const platform::RectControl& c, bool vertical) {
-    return nearEdge(c, vertical) + extent(c, vertical);
+// Left + Width or Top + Height: the far edge, in 64 bits, since a control at an
+// extreme position may end beyond the 32-bit range.
+inline std::int64_t farEdge(const platform::RectControl& c, bool vertical) {
+    return std::int64_t{nearEdge(c, vertical)} + extent(c, vertical);
 }
 
 inline void setNearEdge(platform::RectControl& c, bool vertical, std::int32_t value) {

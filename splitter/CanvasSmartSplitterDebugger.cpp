@@ -42,11 +42,17 @@ void CanvasSmartSplitterDebugger::Event_Open() {
     boxHeight = kBoxHeight;
 }
 
+// Only the part of the marked rectangle that lies on the picture holds marks; the
+// rectangle itself may reach far beyond it, to the ends of the 32-bit range.
 void CanvasSmartSplitterDebugger::Event_Paint(platform::Graphics& g) {
-    const int w = maxXdrawn - minXdrawn;
-    const int h = maxYdrawn - minYdrawn;
-    if (debug && p && w > 0 && h > 0)
-        g.DrawPicture(*p, minXdrawn, minYdrawn, w, h, minXdrawn, minYdrawn, w, h);
+    if (debug && p) {
+        const int left = std::max(minXdrawn, 0);
+        const int top = std::max(minYdrawn, 0);
+        const int w = std::min(maxXdrawn, p->Width()) - left;
+        const int h = std::min(maxYdrawn, p->Height()) - top;
+        if (w > 0 && h > 0)
+            g.DrawPicture(*p, left, top, w, h, left, top, w, h);
+    }
     if (Width() != lastWidth || Height() != lastHeight)
         clearP();
     lastWidth = Width();
@@ -102,27 +108,36 @@ void CanvasSmartSplitterDebugger::clearP() {
     maxYdrawn = 0;
 }
 
-void CanvasSmartSplitterDebugger::drawLine(int x1, int y1, int x2, int y2) {
-    p->Graphics().DrawLine(x1, y1, x2, y2);
+// The marks' coordinates are sums of limits, offsets and edges, taken in 64 bits so
+// that a bar with limits at the extremes of the 32-bit range does not overflow; they
+// come back to Int32 here, where they are drawn.
+void CanvasSmartSplitterDebugger::drawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                                           std::int64_t y2) {
+    const int a = clampToInt32(x1), b = clampToInt32(y1), c = clampToInt32(x2),
+              d = clampToInt32(y2);
+    p->Graphics().DrawLine(a, b, c, d);
     platform::Graphics& mask = p->Mask()->Graphics();
     mask.ForeColor = kMaskLine;
-    mask.DrawLine(x1, y1, x2, y2);
+    mask.DrawLine(a, b, c, d);
 }
 
-void CanvasSmartSplitterDebugger::drawRect(int x, int y, int width, int height) {
-    p->Graphics().DrawRect(x, y, width, height);
+void CanvasSmartSplitterDebugger::drawRect(std::int64_t x, std::int64_t y, std::int64_t width,
+                                           std::int64_t height) {
+    const int left = clampToInt32(x), top = clampToInt32(y);
+    const int w = clampToInt32(width), h = clampToInt32(height);
+    p->Graphics().DrawRect(left, top, w, h);
     platform::Graphics& mask = p->Mask()->Graphics();
     mask.ForeColor = kMaskLine;
-    mask.DrawRect(x, y, width, height);
-    minXdrawn = std::min(minXdrawn, x);
-    minYdrawn = std::min(minYdrawn, y);
-    maxXdrawn = std::max(maxXdrawn, x + width);
-    maxYdrawn = std::max(maxYdrawn, y + height);
+    mask.DrawRect(left, top, w, h);
+    minXdrawn = std::min(minXdrawn, left);
+    minYdrawn = std::min(minYdrawn, top);
+    maxXdrawn = std::max(maxXdrawn, clampToInt32(x + width));
+    maxYdrawn = std::max(maxYdrawn, clampToInt32(y + height));
 }
 
 void CanvasSmartSplitterDebugger::drawX(const RectControl& c) {
-    const int right = c.Left() + c.Width() - 2;
-    const int bottom = c.Top() + c.Height() - 2;
+    const std::int64_t right = std::int64_t{c.Left()} + c.Width() - 2;
+    const std::int64_t bottom = std::int64_t{c.Top()} + c.Height() - 2;
     drawLine(c.Left(), c.Top(), right, bottom);
     drawLine(c.Left(), bottom, right, c.Top());
 }
@@ -135,21 +150,22 @@ void CanvasSmartSplitterDebugger::drawBox(const RectControl& c) {
 
 // A label in a box of the current pen colour with near-white text. It does not widen
 // the rectangle that a repaint copies.
-void CanvasSmartSplitterDebugger::drawBoxedString(const std::string& text, int x, int y,
-                                                  Alignment alignment) {
+void CanvasSmartSplitterDebugger::drawBoxedString(const std::string& text, std::int64_t x,
+                                                  std::int64_t y, Alignment alignment) {
     platform::Graphics& g = p->Graphics();
     const int w = toInt32(g.StringWidth(text) + 2.0);
     if (alignment == Alignment::Centred)
         x = toInt32(x - w / 2.0);
     else if (alignment == Alignment::Right)
         x -= w;
-    g.FillRect(x, y, w, boxHeight);
+    const int left = clampToInt32(x), top = clampToInt32(y);
+    g.FillRect(left, top, w, boxHeight);
     platform::Graphics& mask = p->Mask()->Graphics();
     mask.ForeColor = kMaskLabel;
-    mask.FillRect(x, y, w, boxHeight);
+    mask.FillRect(left, top, w, boxHeight);
     const Color pen = g.ForeColor;
     g.ForeColor = kLabelText;
-    g.DrawString(text, x + 1, y + 9);
+    g.DrawString(text, clampToInt32(x + 1), clampToInt32(y + 9));
     g.ForeColor = pen;
 }
 
@@ -167,6 +183,10 @@ void CanvasSmartSplitterDebugger::markSplitter(const SmartSplitter& s, int minLi
                                                bool vertical) {
     if (!p)
         return;
+    const std::int64_t minL = minLimit;
+    const std::int64_t maxL = maxLimit;
+    const std::int64_t left = s.Left();
+    const std::int64_t top = s.Top();
     platform::Graphics& g = p->Graphics();
     g.ForeColor = kGreen;
     drawBox(s);
@@ -175,35 +195,34 @@ void CanvasSmartSplitterDebugger::markSplitter(const SmartSplitter& s, int minLi
     const std::string minText = "minLimit=" + std::to_string(minLimit);
     const std::string maxText = "maxLimit=" + std::to_string(maxLimit);
     if (vertical) {
-        const int bottom = s.Top() + s.Height() - 2;
+        const std::int64_t bottom = top + s.Height() - 2;
         g.ForeColor = kBlue;
-        int x = minLimit + s.MinLimitOffset;
-        drawLine(x, s.Top(), x, bottom);
-        drawBoxedString(minOffset, x, toInt32(s.Top() + s.Height() / 2.0 - boxHeight),
-                        Alignment::Left);
-        x = maxLimit - s.MaxLimitOffset;
-        drawLine(x, s.Top(), x, bottom);
-        drawBoxedString(maxOffset, x, toInt32(s.Top() + s.Height() / 2.0), Alignment::Right);
+        std::int64_t x = minL + s.MinLimitOffset;
+        drawLine(x, top, x, bottom);
+        drawBoxedString(minOffset, x, toInt32(top + s.Height() / 2.0 - boxHeight), Alignment::Left);
+        x = maxL - s.MaxLimitOffset;
+        drawLine(x, top, x, bottom);
+        drawBoxedString(maxOffset, x, toInt32(top + s.Height() / 2.0), Alignment::Right);
         g.ForeColor = kGreen;
-        drawRect(minLimit, s.Top(), maxLimit - minLimit, s.Height());
-        drawLine(minLimit + 20, s.Top(), maxLimit - 22, bottom);
-        drawBoxedString(minText, minLimit, s.Top(), Alignment::Left);
-        drawBoxedString(maxText, maxLimit, s.Top() + s.Height() - boxHeight, Alignment::Right);
+        drawRect(minL, top, maxL - minL, s.Height());
+        drawLine(minL + 20, top, maxL - 22, bottom);
+        drawBoxedString(minText, minL, top, Alignment::Left);
+        drawBoxedString(maxText, maxL, top + s.Height() - boxHeight, Alignment::Right);
     } else {
-        const int right = s.Left() + s.Width() - 2;
-        const int middle = toInt32(s.Left() + s.Width() / 2.0);
+        const std::int64_t right = left + s.Width() - 2;
+        const std::int64_t middle = toInt32(left + s.Width() / 2.0);
         g.ForeColor = kBlue;
-        int y = minLimit + s.MinLimitOffset;
-        drawLine(s.Left(), y, right, y);
+        std::int64_t y = minL + s.MinLimitOffset;
+        drawLine(left, y, right, y);
         drawBoxedString(minOffset, middle, y, Alignment::Centred);
-        y = maxLimit - s.MaxLimitOffset;
-        drawLine(s.Left(), y, right, y);
+        y = maxL - s.MaxLimitOffset;
+        drawLine(left, y, right, y);
         drawBoxedString(maxOffset, middle, y - boxHeight + 2, Alignment::Centred);
         g.ForeColor = kGreen;
-        drawRect(s.Left(), minLimit, s.Width(), maxLimit - minLimit);
-        drawLine(s.Left() + 20, minLimit, s.Left() + s.Width() - 22, maxLimit - 2);
-        drawBoxedString(minText, s.Left(), minLimit, Alignment::Left);
-        drawBoxedString(maxText, s.Left() + s.Width(), maxLimit - boxHeight, Alignment::Right);
+        drawRect(left, minL, s.Width(), maxL - minL);
+        drawLine(left + 20, minL, left + s.Width() - 22, maxL - 2);
+        drawBoxedString(minText, left, minL, Alignment::Left);
+        drawBoxedString(maxText, left + s.Width(), maxL - boxHeight, Alignment::Right);
     }
     Refresh(true);
 }

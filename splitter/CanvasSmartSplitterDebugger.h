@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -50,11 +51,12 @@ private:
 
     bool createP();
     void setUpPicture();
-    void drawLine(int x1, int y1, int x2, int y2);
-    void drawRect(int x, int y, int width, int height);
+    void drawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
+    void drawRect(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height);
     void drawX(const platform::RectControl& c);
     void drawBox(const platform::RectControl& c);
-    void drawBoxedString(const std::string& text, int x, int y, Alignment alignment);
+    void drawBoxedString(const std::string& text, std::int64_t x, std::int64_t y,
+                         Alignment alignment);
 };
 
 }  // namespace splitter

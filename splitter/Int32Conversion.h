@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -20,6 +21,15 @@ inline std::int32_t toInt32(double value) {
     if (value >= highest)
         return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(value);
+}
+
+// The one rule by which a sum of positions, sizes, limits and distances comes back to
+// Int32. Such sums are taken in 64 bits, where they cannot overflow even at the limits'
+// extremes (a MaxLimit of INT32_MAX, a MinLimit of INT32_MIN), and saturate at the ends
+// of the 32-bit range.
+inline std::int32_t clampToInt32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace splitter

@@ -8,6 +8,7 @@
 #include "platform/ui/Window.h"
 #include "splitter/Axis.h"
 #include "splitter/CanvasSmartSplitterDebugger.h"
+#include "splitter/Int32Conversion.h"
 
 namespace splitter {
 
@@ -31,7 +32,8 @@ void SmartSplitter::Event_MouseEnter() {
 
 void SmartSplitter::Event_MouseUp(int x, int y) {
     if (DisableLiveDrag) {
-        const std::int32_t distance = nearEdge(*this, isVertical) - positionAtMouseDown;
+        const std::int32_t distance =
+            clampToInt32(std::int64_t{nearEdge(*this, isVertical)} - positionAtMouseDown);
         adjustAttachedControls(distance, false);
         if (Moved)
             Moved(distance);
@@ -48,7 +50,9 @@ void SmartSplitter::Event_MouseUp(int x, int y) {
 // x and y are relative to the bar's current corner, which moves with it: the
 // difference to the point grabbed is how far the bar must go to stay under the mouse.
 void SmartSplitter::Event_MouseDrag(int x, int y) {
-    moveDistance(isVertical ? x - mouseDownX : y - mouseDownY, false);
+    moveDistance(
+        clampToInt32(isVertical ? std::int64_t{x} - mouseDownX : std::int64_t{y} - mouseDownY),
+        false);
     if (debugCanvas)
         debugCanvas->markSplitter(*this, MinLimit, MaxLimit, isVertical);
     if (MouseDrag)

@@ -160,6 +160,9 @@ private:
     // Runs `visit` on each rectangular control of the window, in the window's order.
     void forEachWindowControl(const std::function<void(platform::RectControl&)>& visit) const;
 
+    // moveDistance for a distance that may lie beyond the 32-bit range (a request for a
+    // position far from the bar).
+    void moveDistanceExact(std::int64_t distance, bool relayout);
     void adjustAttachedControls(std::int32_t distance, bool relayout);
     void assignLimits();
     std::int32_t suggestMinSizeControlShouldBeVisible(const platform::RectControl& c) const;

@@ -19,18 +19,20 @@ namespace {
 // How close, in pixels, a control must come to the bar to count as touching it.
 constexpr std::int32_t kTouchTolerance = 5;
 
-bool within(std::int32_t low, std::int32_t value, std::int32_t high) {
+// Edges are compared in 64 bits, so that a bar or control at an extreme position (or
+// one ending beyond the 32-bit range) does not overflow.
+bool within(std::int64_t low, std::int64_t value, std::int64_t high) {
     return low - kTouchTolerance < value && value < high + kTouchTolerance;
 }
 
 // Along the bar: c begins or ends beside it, or spans it.
-bool overlapsAlong(std::int32_t s0, std::int32_t s1, std::int32_t c0, std::int32_t c1) {
+bool overlapsAlong(std::int64_t s0, std::int64_t s1, std::int64_t c0, std::int64_t c1) {
     return within(s0, c0, s1) || within(s0, c1, s1) ||
            (c0 - kTouchTolerance < s0 && s1 < c1 + kTouchTolerance);
 }
 
 // Across the bar: one of c's edges lies close to the opposite side of the bar.
-bool touchesAcross(std::int32_t p0, std::int32_t p1, std::int32_t e0, std::int32_t e1) {
+bool touchesAcross(std::int64_t p0, std::int64_t p1, std::int64_t e0, std::int64_t e1) {
     return std::abs(p0 - e1) < kTouchTolerance || std::abs(p1 - e0) < kTouchTolerance;
 }
 

@@ -15,10 +15,10 @@
 namespace splitter {
 
 double SmartSplitter::proportionAt(std::int32_t position) const {
-    const std::int32_t span = proportionMax - proportionMin;
+    const std::int64_t span = std::int64_t{proportionMax} - proportionMin;
     if (span == 0)
         return proportionValue;
-    return static_cast<double>(position - proportionMin) / static_cast<double>(span);
+    return static_cast<double>(std::int64_t{position} - proportionMin) / static_cast<double>(span);
 }
 
 // Limits follow the edges of the bounding controls unless the owner fixed them before
@@ -27,30 +27,39 @@ void SmartSplitter::assignLimits() {
     if (MinLimit == kMinLimitNotDerived)
         MinLimit = 0;
     if (minAttachedControl) {
-        proportionMin = nearEdge(*minAttachedControl, isVertical) - extent(*this, isVertical);
+        proportionMin = clampToInt32(std::int64_t{nearEdge(*minAttachedControl, isVertical)} -
+                                     extent(*this, isVertical));
         if (!minLimitPropSet)
             MinLimit = proportionMin;
     }
     const std::int32_t windowSize = windowExtent(*this, isVertical);
     if (maxAttachedControl)
-        proportionMax = farEdge(*maxAttachedControl, isVertical);
+        proportionMax = clampToInt32(farEdge(*maxAttachedControl, isVertical));
     else
-        proportionMax = MaxLimit + windowSize - windowSizeLast;
+        proportionMax = clampToInt32(std::int64_t{MaxLimit} + windowSize - windowSizeLast);
     if (!maxLimitPropSet)
         MaxLimit = proportionMax;
     windowSizeLast = windowSize;
 }
 
-// The requested position is worked out in 64 bits, so that no request, however far
-// out, can overflow; every distance finally taken ends on a position within the limits.
 void SmartSplitter::moveDistance(std::int32_t distance, bool relayout) {
+    moveDistanceExact(distance, relayout);
+}
+
+// The requested position is worked out in 64 bits, so that no request, however far
+// out, can overflow, and the bar always ends on a position within the limits. The
+// distance it moved may lie beyond the 32-bit range (between limits at its two ends):
+// the attached controls and Moved get it saturated, as they do a proportional distance.
+void SmartSplitter::moveDistanceExact(std::int64_t distance, bool relayout) {
     initializeSmartSplitter();
     if (MinLimit == kMinLimitNotDerived)
         MinLimit = 0;
     const std::int64_t pos = nearEdge(*this, isVertical);
     std::int64_t d = distance;
     if (relayout && StayProportional)
-        d = toInt32(proportionMin + (proportionMax - proportionMin) * proportionValue -
+        d = toInt32(proportionMin +
+                    static_cast<double>(std::int64_t{proportionMax} - proportionMin) *
+                        proportionValue -
                     static_cast<double>(pos));
     const auto target = [&] { return pos + d; };
 
@@ -81,7 +90,7 @@ void SmartSplitter::moveDistance(std::int32_t distance, bool relayout) {
     if (target() > MaxLimit)
         d = MaxLimit - pos;
 
-    const auto moved = static_cast<std::int32_t>(d);
+    const std::int32_t moved = clampToInt32(d);
     proportionValue =
         std::min(1.0, std::max(0.0, proportionAt(static_cast<std::int32_t>(target()))));
     if (moved == 0 && !relayout)
@@ -127,14 +136,15 @@ void SmartSplitter::setMinLimitOffset(std::int32_t value) {
 void SmartSplitter::setMinLimitOffset(const platform::RectControl& c) {
     initializeSmartSplitter();
     assignLimits();
-    MinLimitOffset = farEdge(c, isVertical) - MinLimit;
+    MinLimitOffset = clampToInt32(farEdge(c, isVertical) - MinLimit);
     refreshDebugCanvas(true);
 }
 
 void SmartSplitter::setMaxLimitOffset(const platform::RectControl& c) {
     initializeSmartSplitter();
     assignLimits();
-    MaxLimitOffset = MaxLimit - nearEdge(c, isVertical) + extent(*this, isVertical);
+    MaxLimitOffset =
+        clampToInt32(std::int64_t{MaxLimit} - nearEdge(c, isVertical) + extent(*this, isVertical));
     refreshDebugCanvas(true);
 }
 
@@ -146,7 +156,7 @@ void SmartSplitter::resetPosition() {
     const bool lockedToFarEdge = isVertical ? LockRight() : LockBottom();
     const std::int32_t grown =
         lockedToFarEdge ? windowExtent(*this, isVertical) - windowSizeAtOpen : 0;
-    setPosition(positionAtOpen + grown);
+    setPosition(clampToInt32(std::int64_t{positionAtOpen} + grown));
 }
 
 // In outline-drag mode moveDistance moves only the bar; the controls follow here.
@@ -155,9 +165,10 @@ void SmartSplitter::setPosition(std::int32_t position) {
     if (warningIfNonAttached("setPosition"))
         return;
     const std::int32_t before = nearEdge(*this, isVertical);
-    moveDistance(toInt32(static_cast<double>(position) - before), false);
+    moveDistanceExact(std::int64_t{position} - before, false);
     if (DisableLiveDrag)
-        adjustAttachedControls(nearEdge(*this, isVertical) - before, true);
+        adjustAttachedControls(clampToInt32(std::int64_t{nearEdge(*this, isVertical)} - before),
+                               true);
     refreshDebugCanvas(true);
 }
 

@@ -30,8 +30,10 @@ bool insideParent(const platform::RectControl& c) {
 
 void SmartSplitter::adjustAttachedControls(std::int32_t distance, bool relayout) {
     const bool v = isVertical;
-    const std::int32_t position = nearEdge(*this, v);
+    // In 64 bits, like every sum below: a bar at an extreme limit must not overflow.
+    const std::int64_t position = nearEdge(*this, v);
     const std::int32_t thickness = extent(*this, v);
+    const std::int64_t farSide = position + thickness;
     for (std::size_t i = 0; i < attachedControl.size(); ++i) {
         platform::RectControl* c = attachedControl[i];
         if (!c)
@@ -46,13 +48,13 @@ void SmartSplitter::adjustAttachedControls(std::int32_t distance, bool relayout)
             start =
                 behind
                     ? toInt32(MinLimit + thickness / 2.0 + (position - MinLimit) / 2.0 - size / 2.0)
-                    : toInt32((position + thickness) + (MaxLimit - position - thickness) / 2.0 -
-                              size / 2.0);
+                    : toInt32(farSide + (MaxLimit - farSide) / 2.0 - size / 2.0);
         } else {
             if (moves)
-                start += distance;
+                start = clampToInt32(std::int64_t{start} + distance);
             if (resizes)
-                size += behind ? distance : -distance;
+                size = clampToInt32(behind ? std::int64_t{size} + distance
+                                           : std::int64_t{size} - distance);
         }
 
         // Hidden before it shrinks past zero, so it never shows at a clamped size.
@@ -65,9 +67,8 @@ void SmartSplitter::adjustAttachedControls(std::int32_t distance, bool relayout)
 
         bool visible = size >= attachedControlMinSizeVisible[i] && size >= 1;
         if (!moves && !resizes) {
-            const bool covered = behind
-                                     ? position + coverAllowance(v) < farEdge(*c, v)
-                                     : nearEdge(*c, v) < position + thickness - coverAllowance(v);
+            const bool covered = behind ? position + coverAllowance(v) < farEdge(*c, v)
+                                        : nearEdge(*c, v) < farSide - coverAllowance(v);
             visible = visible && !covered;
         }
         if (!dynamic_cast<SmartSplitter*>(c) && c->Parent())

@@ -18,8 +18,9 @@ public:
 
     std::int64_t Length() const override { return static_cast<std::int64_t>(block_.Size()); }
 
+    // A position before the start holds no bytes, as one past the end holds none.
     std::size_t ReadAt(std::int64_t position, void* destination, std::size_t count) override {
-        if (position >= Length()) {
+        if (position < 0 || position >= Length()) {
             return 0;
         }
         auto offset = static_cast<std::size_t>(position);

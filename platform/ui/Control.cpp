@@ -89,12 +89,16 @@ void RectControl::SetBounds(int left, int top, int width, int height) {
 }
 
 // Qt holds no size below 0, and a widget of size 0 may still draw a frame: a side
-// below 1 hides the widget while the logical size stays as written.
+// below 1 hides the widget while the logical size stays as written. Qt works out a
+// widget's far edge in int, so a place or size beyond its widget size limit (far off
+// any screen) is given to it at that limit.
 void RectControl::applyGeometry() {
     if (!widget_)
         return;
+    const auto place = [](int p) { return std::clamp(p, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
+    const auto side = [](int s) { return std::clamp(s, 0, QWIDGETSIZE_MAX); };
     const QSize before = widget_->size();
-    widget_->setGeometry(left_, top_, std::max(width_, 0), std::max(height_, 0));
+    widget_->setGeometry(place(left_), place(top_), side(width_), side(height_));
     if (widget_->size() != before)
         Resized();
 }
@@ -114,6 +118,12 @@ void RectControl::SetVisible(bool visible) {
 void RectControl::SetEnabled(bool enabled) {
     enabled_ = enabled;
     widget_->setEnabled(enabled);
+}
+
+RectControl* RectControl::Parent() const {
+    if (parent_)
+        return parent_;
+    return dynamic_cast<RectControl*>(Owner());
 }
 
 void RectControl::SetParent(RectControl* parent, int panelIndex) {

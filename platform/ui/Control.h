@@ -69,9 +69,10 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
 
-    // The container control the control sits in (a tab panel, group box, canvas or
-    // embedded panel), nullptr when it sits directly on its window or panel.
-    RectControl* Parent() const { return parent_; }
+    // The container control the control sits in: the tab panel, group box, canvas or
+    // embedded panel it was put into, else the embedded panel that owns it; nullptr
+    // when it sits directly on its window.
+    RectControl* Parent() const;
     // The page of its parent page panel that the control is on (0 otherwise).
     int PanelIndex() const { return panelIndex_; }
     // Moves the control into `parent` (nullptr: the window or panel itself) on page

@@ -87,15 +87,17 @@ void EditField::SetScrollBarHorizontal(bool shown) {
     applySettings();
 }
 
+// A field's scroll bar, when it has one, is always shown, also with nothing to scroll,
+// as the framework's fields draw it.
 void EditField::applySettings() {
     if (line()) {
         line()->setReadOnly(readOnly_);
         return;
     }
     area()->setReadOnly(readOnly_);
-    area()->setVerticalScrollBarPolicy(scrollVertical_ ? Qt::ScrollBarAsNeeded
+    area()->setVerticalScrollBarPolicy(scrollVertical_ ? Qt::ScrollBarAlwaysOn
                                                        : Qt::ScrollBarAlwaysOff);
-    area()->setHorizontalScrollBarPolicy(scrollHorizontal_ ? Qt::ScrollBarAsNeeded
+    area()->setHorizontalScrollBarPolicy(scrollHorizontal_ ? Qt::ScrollBarAlwaysOn
                                                            : Qt::ScrollBarAlwaysOff);
     area()->setLineWrapMode(scrollHorizontal_ ? QPlainTextEdit::NoWrap
                                               : QPlainTextEdit::WidgetWidth);

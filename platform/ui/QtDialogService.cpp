@@ -1,10 +1,19 @@
 #include "platform/ui/QtDialogService.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QVBoxLayout>
 
 #include "platform/dialogs/MessageDialog.h"
 #include "platform/ui/UIThread.h"
@@ -54,33 +63,111 @@ Result onUIThread(const std::function<Result()>& show) {
     return result;
 }
 
+// An alert's buttons; the cancel and alternate ones only when visible. Escape presses
+// the cancel button, or the action button when there is none.
+struct AlertButtons {
+    QPushButton* action = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* alternate = nullptr;
+
+    QPushButton* escape() const { return cancel ? cancel : action; }
+
+    DialogChoice choice(const QAbstractButton* clicked) const {
+        if (cancel && clicked == cancel)
+            return DialogChoice::Cancel;
+        if (alternate && clicked == alternate)
+            return DialogChoice::Alternate;
+        return DialogChoice::Action;
+    }
+};
+
+// `Box` is a QMessageBox or a QDialogButtonBox: both take buttons by the same roles.
+template <class Box>
+AlertButtons addButtons(Box& box, const MessageDialog& dialog) {
+    AlertButtons buttons;
+    buttons.action =
+        box.addButton(QString::fromStdString(dialog.ActionButton.Caption), Box::AcceptRole);
+    if (dialog.CancelButton.Visible)
+        buttons.cancel =
+            box.addButton(QString::fromStdString(dialog.CancelButton.Caption), Box::RejectRole);
+    if (dialog.AlternateButton.Visible)
+        buttons.alternate = box.addButton(QString::fromStdString(dialog.AlternateButton.Caption),
+                                          Box::DestructiveRole);
+    return buttons;
+}
+
+// About the width at which Qt's message box wraps its explanation.
+constexpr int kExplanationWidth = 500;
+
+QRect availableScreenArea() {
+    const QWidget* parent = dialogParent();
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Qt's message box grows to hold its whole explanation, however tall: a list of a
+// thousand names would push its buttons far below the screen. An explanation that
+// would take more than half of the screen's height scrolls instead.
+bool needsScrolling(const QString& explanation, const QRect& screen) {
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    const QRect wrapped =
+        metrics.boundingRect(QRect(0, 0, kExplanationWidth, 0), Qt::TextWordWrap, explanation);
+    return !screen.isEmpty() && wrapped.height() > screen.height() / 2;
+}
+
+DialogChoice showMessageBox(const MessageDialog& dialog) {
+    QMessageBox box(iconFor(dialog.Icon), QString(), QString::fromStdString(dialog.Message),
+                    QMessageBox::NoButton, dialogParent());
+    box.setInformativeText(QString::fromStdString(dialog.Explanation));
+    const AlertButtons buttons = addButtons(box, dialog);
+    box.setDefaultButton(buttons.action);
+    box.setEscapeButton(buttons.escape());
+    box.exec();
+    return buttons.choice(box.clickedButton());
+}
+
+// The alert laid out as the message box lays it out, its explanation in a read-only
+// text area that scrolls, in a dialog four fifths of the screen's height.
+DialogChoice showScrollingAlert(const MessageDialog& dialog, const QRect& screen) {
+    QDialog box(dialogParent());
+    auto* icon = new QLabel;
+    icon->setPixmap(QMessageBox(iconFor(dialog.Icon), QString(), QString()).iconPixmap());
+    icon->setAlignment(Qt::AlignTop);
+    auto* message = new QLabel(QString::fromStdString(dialog.Message));
+    message->setWordWrap(true);
+    auto* explanation = new QPlainTextEdit(QString::fromStdString(dialog.Explanation));
+    explanation->setReadOnly(true);
+    auto* buttonBox = new QDialogButtonBox;
+    const AlertButtons buttons = addButtons(*buttonBox, dialog);
+    buttons.action->setDefault(true);
+    QAbstractButton* clicked = nullptr;
+    QObject::connect(buttonBox, &QDialogButtonBox::clicked, &box, [&](QAbstractButton* button) {
+        clicked = button;
+        box.accept();
+    });
+
+    auto* text = new QVBoxLayout;
+    text->addWidget(message);
+    text->addWidget(explanation, 1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon);
+    top->addLayout(text, 1);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addLayout(top, 1);
+    layout->addWidget(buttonBox);
+    box.resize(std::max(box.sizeHint().width(), kExplanationWidth), screen.height() * 4 / 5);
+    box.exec();
+    return buttons.choice(clicked ? clicked : buttons.escape());
+}
+
 }  // namespace
 
 DialogChoice QtDialogService::ShowAlert(const MessageDialog& dialog) {
     return onUIThread<DialogChoice>([&] {
-        QMessageBox box(iconFor(dialog.Icon), QString(), QString::fromStdString(dialog.Message),
-                        QMessageBox::NoButton, dialogParent());
-        box.setInformativeText(QString::fromStdString(dialog.Explanation));
-        QPushButton* action = box.addButton(QString::fromStdString(dialog.ActionButton.Caption),
-                                            QMessageBox::AcceptRole);
-        QPushButton* cancel =
-            dialog.CancelButton.Visible
-                ? box.addButton(QString::fromStdString(dialog.CancelButton.Caption),
-                                QMessageBox::RejectRole)
-                : nullptr;
-        QPushButton* alternate =
-            dialog.AlternateButton.Visible
-                ? box.addButton(QString::fromStdString(dialog.AlternateButton.Caption),
-                                QMessageBox::DestructiveRole)
-                : nullptr;
-        box.setDefaultButton(action);
-        box.setEscapeButton(cancel ? cancel : action);
-        box.exec();
-        if (cancel && box.clickedButton() == cancel)
-            return DialogChoice::Cancel;
-        if (alternate && box.clickedButton() == alternate)
-            return DialogChoice::Alternate;
-        return DialogChoice::Action;
+        const QRect screen = availableScreenArea();
+        if (needsScrolling(QString::fromStdString(dialog.Explanation), screen))
+            return showScrollingAlert(dialog, screen);
+        return showMessageBox(dialog);
     });
 }
 

@@ -9,15 +9,23 @@
 
 namespace platform {
 
+namespace {
+std::atomic<bool> startFails{false};
+}  // namespace
+
+void SimulateThreadStartFailure(bool fail) {
+    startFails = fail;
+}
+
 Thread::Thread(ControlOwner& owner, std::string name) : Control(&owner, std::move(name)) {}
 
 Thread::~Thread() {
     Wait();
 }
 
-void Thread::Run() {
+bool Thread::Run() {
     if (running_)
-        return;
+        return false;
     running_ = true;
     thread_.reset(QThread::create([this] {
         RaiseGuarded([&] { Event_Run(); });
@@ -32,9 +40,18 @@ void Thread::Run() {
     }));
     if (StackSize > 0)
         thread_->setStackSize(static_cast<unsigned>(StackSize));
-    thread_->start(Priority < 5   ? QThread::LowPriority
-                   : Priority > 5 ? QThread::HighPriority
-                                  : QThread::NormalPriority);
+    if (!startFails)
+        thread_->start(Priority < 5   ? QThread::LowPriority
+                       : Priority > 5 ? QThread::HighPriority
+                                      : QThread::NormalPriority);
+    // Qt only warns when it cannot create the thread, which then is neither running nor
+    // finished (a run that already ended is finished).
+    if (!thread_->isRunning() && !thread_->isFinished()) {
+        thread_.reset();
+        running_ = false;
+        return false;
+    }
+    return true;
 }
 
 // The run's requests to the user-interface thread (dialogs, its end) are events: serve

@@ -22,8 +22,9 @@ public:
     // thread meanwhile.
     ~Thread() override;
 
-    // Starts a run; does nothing while one is in progress.
-    void Run();
+    // Starts a run and returns true. Returns false, and nothing runs or finishes, while a
+    // run is in progress or when the system cannot start another thread.
+    bool Run();
     bool Running() const { return running_; }
     // Waits until the run in progress (if any) has ended and Finished has run. Running()
     // turns false just before Finished runs, so Finished may start another run.
@@ -41,5 +42,9 @@ private:
     std::unique_ptr<QThread> thread_;
     std::atomic<bool> running_{false};
 };
+
+// Test seam: while `fail` is set, every Run fails as when the system cannot start a
+// thread.
+void SimulateThreadStartFailure(bool fail);
 
 }  // namespace platform

@@ -137,16 +137,6 @@ void Window::applySizeLimits(QSize size) {
     content_->resize(size);
 }
 
-// Whether `c` lies directly in `container` (nullptr: directly on the window); a panel's
-// controls without a parent lie directly in the panel.
-bool Window::sitsIn(const RectControl& c, const RectControl* container) const {
-    if (c.Parent())
-        return c.Parent() == container;
-    if (!container)
-        return c.Owner() == this || !c.Owner();
-    return c.Owner() == dynamic_cast<const ControlOwner*>(container);
-}
-
 void Window::contentResized(int dw, int dh) {
     if (opened_)
         applyLocks(nullptr, dw, dh);
@@ -156,7 +146,7 @@ void Window::applyLocks(RectControl* parent, int dw, int dh) {
     const std::vector<platform::Control*> controls = all_;
     for (platform::Control* control : controls) {
         auto* c = dynamic_cast<RectControl*>(control);
-        if (!c || !sitsIn(*c, parent))
+        if (!c || c->Parent() != parent)
             continue;
         int left = c->Left();
         int top = c->Top();

@@ -99,7 +99,6 @@ private:
     void applySizeLimits(QSize size);
     void contentResized(int dw, int dh);
     void applyLocks(RectControl* parent, int dw, int dh);
-    bool sitsIn(const RectControl& c, const RectControl* container) const;
 
     std::unique_ptr<Shell> shell_;
     QWidget* content_;

@@ -44,6 +44,7 @@ public:
         note("patch_list_KeyDown");
         return false;
     }
+    void patch_list_Change() override { note("patch_list_Change"); }
     void add_push_Action() override { note("add_push_Action"); }
     void remove_push_Action() override { note("remove_push_Action"); }
     void install_push_Action() override { note("install_push_Action"); }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "app/App.h"
@@ -279,6 +281,18 @@ TEST_F(CreateTabTest, PanelsHaveTheirDesignValues) {
                         {"extra_enabled_check", 0, 0, 69, 20, "check Enabled"}});
 }
 
+// The design draws the description field with its vertical scroll bar, also while
+// there is nothing to scroll.
+TEST_F(CreateTabTest, TheDescriptionFieldAlwaysShowsItsVerticalScrollBar) {
+    window.Show();
+    chooseCreateTab();
+    window.extra_popup->SetListIndex(3);
+    auto* area = qobject_cast<QPlainTextEdit*>(descriptionPanel().EditField1->widget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+}
+
 TEST_F(CreateTabTest, PickersAskForAHaloMapAndKeepTheirChoiceWhenCancelled) {
     chooseCreateTab();
     pick(window.map_mod_push, file("mod.map"));
@@ -512,6 +526,30 @@ TEST_F(CreateTabTest, CreateWithAMapMissingReportsItAndResetsTheForm) {
     EXPECT_EQ(form(), "maps \"\" \"\", window - -, type Patch, state - -");
     EXPECT_EQ(formEnabled(), std::vector<bool>(6, true));
     EXPECT_FALSE(window.ProgressWheel1->Visible());
+}
+
+// When the system cannot start the worker, an alert says so and the form comes back
+// enabled with what the user chose; nothing is written and nothing waits for the run.
+TEST_F(CreateTabTest, AWorkerThatCannotStartIsReportedAndTheFormStaysUsable) {
+    chooseCreateTab();
+    const std::string original = patch_testing::map_bytes("tiny", 256);
+    pickMaps(file("mod.map", original), file("orig.map", original));
+    platform::SimulateThreadStartFailure(true);
+    dialogs.QueueFile(file("out.qv"));
+    window.patch_create->Push();
+    platform::SimulateThreadStartFailure(false);
+
+    EXPECT_FALSE(window.patch_thread->Running());
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Could not start the patch creation"});
+    EXPECT_EQ(formEnabled(), std::vector<bool>(6, true));
+    EXPECT_FALSE(window.ProgressWheel1->Visible());
+    EXPECT_EQ(form(),
+              "maps \"mod.map\" \"orig.map\", window mod.map orig.map, type Patch, state mod.map "
+              "orig.map");
+    EXPECT_FALSE(file("out.qv").Exists());
+
+    create(file("out.qv"));
+    EXPECT_EQ(dialogs.texts().back(), "Patch Created Succesfully") << "a second try runs";
 }
 
 // During a run the form and the open panel are disabled, the wheel turns, and neither

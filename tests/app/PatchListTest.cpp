@@ -103,6 +103,19 @@ TEST_F(PatchListTest, ArrowKeysShowTheRowTheSelectionMovesTo) {
     }
 }
 
+// A click on the empty area below the rows clears the list's selection, and with it
+// the row display: "Install" must not act on a row that is no longer selected.
+TEST_F(PatchListTest, AClickBelowTheRowsClearsTheSelectionAndTheDisplay) {
+    clickRow(1);
+    ASSERT_EQ(display(), "Uninstall, enabled, \"second patch\"");
+    const QRect last = tree()->visualItemRect(tree()->topLevelItem(2));
+    ASSERT_LT(last.bottom() + 10, tree()->viewport()->height());
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
+                      {last.center().x(), last.bottom() + 10});
+    EXPECT_EQ(window.patch_list->ListIndex(), -1);
+    EXPECT_EQ(display(), "Install, disabled, \"\"");
+}
+
 // The list keeps its rows when a later reading finds no library.
 TEST_F(PatchListTest, WithNoLibrarySelectedTheListClearsTheDisplayAndTakesNoClickOrKey) {
     clickRow(1);

@@ -5,7 +5,7 @@
 namespace {
 
 TEST(FileTypes1, InitializeDefinesBothTypesAndKeepsThem) {
-    FileTypes1::_Initialize();
+    FileTypes1::Initialize_();
 
     const platform::FileType& qvs = FileTypes1::Qvs();
     EXPECT_EQ(qvs.Name, "Quarvelt Package");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include "platform/files/BinaryStream.h"
@@ -164,6 +166,23 @@ TEST(MemoryBlockStreamTest, WritesGrowTheBlockWithZeroGap) {
     EXPECT_EQ(block.Size(), 16u);
     EXPECT_EQ(block.StringValue(12, 10), "\x01\x02\x03\x04");
     EXPECT_EQ(block.StringValue(40, 1), "");
+}
+
+// Positional reads name their position directly: one before the start reads nothing and
+// leaves the destination as it was.
+TEST(MemoryBlockStreamTest, UnbufferedReadsBeforeTheStartReadNothing) {
+    MemoryBlock block;
+    block.SetStringValue(0, "abcdefgh");
+    BinaryStream stream(block);
+    for (std::int64_t position :
+         {std::int64_t{-1}, std::int64_t{-4}, std::numeric_limits<std::int64_t>::min()}) {
+        char bytes[4] = {'-', '-', '-', '-'};
+        EXPECT_EQ(stream.ReadUnbuffered(position, bytes, sizeof bytes), 0u) << position;
+        EXPECT_EQ(std::string(bytes, 4), "----");
+    }
+    char bytes[4] = {};
+    EXPECT_EQ(stream.ReadUnbuffered(6, bytes, sizeof bytes), 2u);
+    EXPECT_EQ(std::string(bytes, 2), "gh");
 }
 
 // Random reads, writes and seeks of every size, checked against a plain string, on a

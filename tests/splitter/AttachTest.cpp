@@ -5,6 +5,7 @@
 
 #include "platform/dialogs/ScriptedDialogService.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/ContainerControl.h"
 #include "platform/ui/Decorations.h"
 #include "platform/ui/Listbox.h"
 #include "platform/ui/Panels.h"
@@ -81,6 +82,31 @@ TEST(SmartSplitterAttach, NeighboursElsewhereAreLeftToTheOwner) {
     EXPECT_EQ(names(bar.attachedControl),
               (std::vector<std::string>{"samePage", "otherPage", "inGroup"}));
     (void)samePage;
+}
+
+// An embedded panel beside a vertical bar on the window, with a button on its left edge
+// that touches the bar too: the button sits in the panel, not on the window, so it is
+// not attached beside it and moves once, with its panel.
+TEST(SmartSplitterAttach, AControlOnAnEmbeddedPanelMovesWithThePanelAlone) {
+    struct Panel : platform::ContainerControl {
+        platform::PushButton* button = new platform::PushButton(*this, "inner");
+        Panel() : ContainerControl("panel") {
+            SetBounds(0, 0, 170, 200);
+            button->SetBounds(0, 10, 80, 20);
+        }
+    };
+    SplitterWindow w;
+    w.add<platform::Listbox>("list", 20, 50, 178, 200);
+    SmartSplitter& bar = w.verticalBar();
+    Panel panel;
+    panel.EmbedWithin(w.window, 211, 50);
+    ASSERT_EQ(panel.button->Left(), 211);
+    bar.position();
+    EXPECT_EQ(names(bar.attachedControl), (std::vector<std::string>{"list", "panel"}));
+
+    bar.setPosition(220);
+    EXPECT_EQ(panel.Left(), 231);
+    EXPECT_EQ(panel.button->Left(), 231);
 }
 
 TEST(SmartSplitterAttach, RefusesNothingItselfALineAndASecondAttach) {

@@ -91,6 +91,8 @@ TEST_F(GeometryFixture, EmbeddedPanelsReportWindowCoordinates) {
     EXPECT_EQ(panel.Left(), 30);
     EXPECT_EQ(panel.Top(), 44);
     EXPECT_EQ(panel.Width(), 360);
+    EXPECT_EQ(panel.button->Parent(), &panel) << "it sits in the panel";
+    EXPECT_EQ(tabs->Parent(), nullptr) << "it sits directly on the window";
     EXPECT_EQ(panel.button->Left(), 33);
     EXPECT_EQ(panel.button->Top(), 48);
     EXPECT_EQ(shownAt(*panel.button, window), QRect(33, 48, 50, 18));

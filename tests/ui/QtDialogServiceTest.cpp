@@ -1,11 +1,16 @@
 #include <atomic>
+#include <map>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -139,6 +144,57 @@ TEST_F(ServiceFixture, SelectFolderGivesTheChosenFolder) {
     const auto chosen = SelectFolder("Maps Folder", "Select", "Select");
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->Name(), "maps");
+}
+
+// A conflict alert that lists a thousand packages, one per line, still fits the
+// screen with its buttons on it: the list scrolls.
+TEST_F(ServiceFixture, AnAlertTallerThanTheScreenScrollsItsExplanation) {
+    MessageDialog alert;
+    alert.Icon = 1;
+    alert.Message = "Alert: Some of your active mods are also applied to this map";
+    alert.Explanation =
+        "You can choose to uninstall the already installed mods.\nThe following "
+        "mods are also applied to this map:";
+    for (int i = 0; i < 1000; ++i)
+        alert.Explanation += "\nmod number " + std::to_string(i) + ".qv";
+    alert.ActionButton.Caption = "Uninstall";
+    alert.CancelButton.Visible = true;
+    alert.AlternateButton = {"Overwrite", true};
+
+    QRect screen;
+    QRect frame;
+    std::map<QString, QRect> buttons;
+    QString message;
+    QString explanation;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer.stop();
+        screen = dialog->screen()->availableGeometry();
+        frame = dialog->frameGeometry();
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            message += label->text();
+        if (const auto* text = dialog->findChild<QPlainTextEdit*>())
+            explanation = text->toPlainText();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            buttons[button->text()] = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == "Overwrite")
+                button->click();
+        }
+    });
+    timer.start();
+    EXPECT_EQ(alert.ShowModalChoice(), DialogChoice::Alternate);
+
+    EXPECT_TRUE(screen.contains(frame)) << frame.height() << " px tall";
+    ASSERT_EQ(buttons.size(), 3u);
+    for (const auto& [caption, place] : buttons)
+        EXPECT_TRUE(screen.contains(place)) << caption.toStdString();
+    EXPECT_EQ(message.toStdString(), alert.Message);
+    EXPECT_EQ(explanation.toStdString(), alert.Explanation);
 }
 
 TEST_F(ServiceFixture, AlertWithCancelVisible) {

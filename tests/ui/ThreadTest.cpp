@@ -30,6 +30,29 @@ TEST(Thread, RunsOnAWorkerAndFinishesOnTheUIThread) {
     EXPECT_TRUE(finishedOnUI);
 }
 
+// A thread the system cannot start runs nothing and finishes nothing, so that nobody
+// waits for it; the next start may succeed.
+TEST(Thread, AFailedStartIsReportedAndLeavesNothingRunning) {
+    Window window;
+    Thread* worker = new Thread(window, "worker");
+    int runs = 0;
+    int finished = 0;
+    worker->RunEvent = [&] { ++runs; };
+    worker->Finished = [&] { ++finished; };
+    SimulateThreadStartFailure(true);
+    EXPECT_FALSE(worker->Run());
+    SimulateThreadStartFailure(false);
+    EXPECT_FALSE(worker->Running());
+    worker->Wait();
+    EXPECT_EQ(runs + finished, 0);
+
+    EXPECT_TRUE(worker->Run());
+    EXPECT_FALSE(worker->Run()) << "while a run is in progress";
+    worker->Wait();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(finished, 1);
+}
+
 TEST(Thread, AnErrorInTheRunReachesTheRoutineAndFinishedStillRuns) {
     Application app;
     std::string reported;
