@@ -29,14 +29,22 @@ struct CheckTexts {
 constexpr CheckTexts SameMapTexts{"Alert: Some of your active mods are also applied to this map",
                                   "The following mods are also applied to this map:"};
 
-// By the kind that return_offsets is asked for, less one: bitmaps, sounds, UI.
-constexpr std::array<CheckTexts, 3> OverlapTexts{{
-    {"Alert: Some of your active mods have overlapping bitmap data",
-     "The following mods are using the same bitmap data:"},
-    {"Alert: Some of your active mods have overlapping sounds data",
-     "The following mods are using the same sound data:"},
-    {"Alert: Some of your active mods have overlapping UI data",
-     "The following mods are using the same UI data:"},
+// The overlap checks of secure mode, in the order they run: one per auxiliary file.
+struct OverlapCheck {
+    ChangedFile file;
+    CheckTexts texts;
+};
+
+constexpr std::array<OverlapCheck, 3> OverlapChecks{{
+    {ChangedFile::Bitmaps,
+     {"Alert: Some of your active mods have overlapping bitmap data",
+      "The following mods are using the same bitmap data:"}},
+    {ChangedFile::Sounds,
+     {"Alert: Some of your active mods have overlapping sounds data",
+      "The following mods are using the same sound data:"}},
+    {ChangedFile::Ui,
+     {"Alert: Some of your active mods have overlapping UI data",
+      "The following mods are using the same UI data:"}},
 }};
 
 const char* FirstLine(InstallMode mode) {
@@ -57,16 +65,16 @@ using OffsetSet = absl::flat_hash_set<std::int32_t>;
 // reading them; more gain little and only take cores from the rest of the system.
 constexpr unsigned MaxWorkers = 8;
 
-// Whether each package changes one of `offsets` in its section of `kind`. A secure press
+// Whether each package changes one of `offsets` in its section for `file`. A secure press
 // reads every applied package of the library three times, so the packages are read and
 // tested on several cores side by side; each stops testing at its first shared offset.
-std::vector<char> ShareAnOffset(const std::vector<FolderItem>& packages, std::int32_t kind,
+std::vector<char> ShareAnOffset(const std::vector<FolderItem>& packages, ChangedFile file,
                                 const OffsetSet& offsets) {
     std::vector<char> shares(packages.size(), 0);
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next++) < packages.size();) {
-            const std::vector<std::int32_t> theirs = Patch::return_offsets(packages[i], kind);
+            const std::vector<std::int32_t> theirs = Patch::return_offsets(packages[i], file);
             shares[i] = std::any_of(theirs.begin(), theirs.end(),
                                     [&](std::int32_t offset) { return offsets.contains(offset); });
         }
@@ -102,9 +110,8 @@ public:
         if (!secure) {
             return true;
         }
-        for (std::int32_t kind = 1; kind <= 3; ++kind) {
-            if (!Resolve(OverlapTexts[static_cast<std::size_t>(kind) - 1],
-                         OverlapConflicts(kind))) {
+        for (const OverlapCheck& check : OverlapChecks) {
+            if (!Resolve(check.texts, OverlapConflicts(check.file))) {
                 return false;
             }
         }
@@ -129,11 +136,11 @@ private:
         return conflicts;
     }
 
-    Conflicts OverlapConflicts(std::int32_t kind) const {
+    Conflicts OverlapConflicts(ChangedFile file) const {
         const std::vector<std::int32_t> own =
-            Patch::return_offsets(PackageFile(library_.patches[selected_].filename), kind);
+            Patch::return_offsets(PackageFile(library_.patches[selected_].filename), file);
         if (own.empty()) {
-            return {};  // nothing of this kind to share
+            return {};  // nothing of this file to share
         }
         // Entries whose package is missing are passed over without a word.
         Conflicts candidates;
@@ -148,7 +155,7 @@ private:
                 packages.push_back(std::move(package));
             }
         }
-        const std::vector<char> shares = ShareAnOffset(packages, kind, MakeSet(own));
+        const std::vector<char> shares = ShareAnOffset(packages, file, MakeSet(own));
         Conflicts conflicts;
         for (std::size_t k = 0; k < candidates.size(); ++k) {
             if (shares[k]) {

@@ -1,5 +1,6 @@
 // The "Create" tab: the map pickers, the "Extra:" panels, "Create" and the run on the
 // worker thread. The window's settings and controls are in MainWindow.cpp.
+#include <array>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -27,32 +28,33 @@ namespace {
 
 using platform::FolderItem;
 
-// The "Extra:" kinds are the pop-up's row plus 1: three auxiliary files, then the
-// description.
-constexpr std::int32_t DescriptionKind = 4;
-
-// Where the panel of an auxiliary kind keeps its pair in the patch-creation state.
+// Where the panel of an auxiliary file keeps its pair in the patch-creation state.
 struct AuxiliaryKind {
+    ChangedFile file;
     const char* caption;
     bool& flag;
     std::optional<FolderItem>& modded;
     std::optional<FolderItem>& original;
 };
 
-std::optional<AuxiliaryKind> auxiliaryKind(std::int32_t kind) {
-    switch (kind) {
-        case 1:
-            return AuxiliaryKind{"Bitmap Patch Data", Patch::bitmaps, Patch::bitmap_target_f,
-                                 Patch::bitmap_orig_f};
-        case 2:
-            return AuxiliaryKind{"Sounds Patch Data", Patch::sounds, Patch::sounds_target_f,
-                                 Patch::sounds_orig_f};
-        case 3:
-            return AuxiliaryKind{"User Interface Patch Data", Patch::ui, Patch::ui_target_f,
-                                 Patch::ui_orig_f};
-        default:
-            return std::nullopt;
-    }
+// The first rows of the "Extra:" pop-up, one per auxiliary file and named by its file
+// name; the description's row follows them.
+const std::array<AuxiliaryKind, 3> AuxiliaryKinds{{
+    {ChangedFile::Bitmaps, "Bitmap Patch Data", Patch::bitmaps, Patch::bitmap_target_f,
+     Patch::bitmap_orig_f},
+    {ChangedFile::Sounds, "Sounds Patch Data", Patch::sounds, Patch::sounds_target_f,
+     Patch::sounds_orig_f},
+    {ChangedFile::Ui, "User Interface Patch Data", Patch::ui, Patch::ui_target_f,
+     Patch::ui_orig_f},
+}};
+constexpr std::int32_t DescriptionRow = AuxiliaryKinds.size();
+
+// The auxiliary file whose panel `row` opens; none for the description's row and for -1,
+// no row.
+const AuxiliaryKind* auxiliaryKind(std::int32_t row) {
+    if (row < 0 || row >= DescriptionRow)
+        return nullptr;
+    return &AuxiliaryKinds[static_cast<std::size_t>(row)];
 }
 
 std::string pathOf(const std::optional<FolderItem>& file) {
@@ -89,13 +91,13 @@ void main::map_orig_push_Action() {
 
 void main::extra_popup_Change() {
     if (old_extra_pop >= 0)
-        extra_end(old_extra_pop + 1, true);
+        extra_end(old_extra_pop, true);
     old_extra_pop = extra_popup->ListIndex();
-    extra_load(extra_popup->ListIndex() + 1);
+    extra_load(old_extra_pop);
 }
 
-void main::extra_load(std::int32_t kind) {
-    if (auto auxiliary = auxiliaryKind(kind)) {
+void main::extra_load(std::int32_t row) {
+    if (const AuxiliaryKind* auxiliary = auxiliaryKind(row)) {
         extra_group->SetCaption(auxiliary->caption);
         controller_patch = std::make_shared<extra_control>();
         controller_patch->EmbedWithin(*extra_group, 8, 20);
@@ -107,7 +109,7 @@ void main::extra_load(std::int32_t kind) {
         extra_mod_f = stored ? auxiliary->modded : std::nullopt;
         extra_orig_f = stored ? auxiliary->original : std::nullopt;
         controller_patch->Refresh(true);
-    } else if (kind == DescriptionKind) {
+    } else if (row == DescriptionRow) {
         extra_group->SetCaption("Patch Description");
         controller_description = std::make_shared<description_control>();
         controller_description->EmbedWithin(*extra_group, 8, 20);
@@ -118,8 +120,8 @@ void main::extra_load(std::int32_t kind) {
     }
 }
 
-void main::extra_end(std::int32_t kind, bool closePanel) {
-    if (auto auxiliary = auxiliaryKind(kind)) {
+void main::extra_end(std::int32_t row, bool closePanel) {
+    if (const AuxiliaryKind* auxiliary = auxiliaryKind(row)) {
         const bool complete =
             controller_patch->extra_enabled_check->Value() && extra_mod_f && extra_orig_f;
         auxiliary->flag = complete;
@@ -129,7 +131,7 @@ void main::extra_end(std::int32_t kind, bool closePanel) {
         }
         if (closePanel)
             controller_patch->Close();
-    } else if (kind == DescriptionKind) {
+    } else if (row == DescriptionRow) {
         Patch::description = controller_description->extra_enabled_check->Value();
         if (Patch::description)
             Patch::description_text = controller_description->EditField1->Text();
@@ -139,7 +141,7 @@ void main::extra_end(std::int32_t kind, bool closePanel) {
 }
 
 // The order matters: the flags are cleared before the open panel is stored, so the
-// kind whose panel was open keeps what that panel holds.
+// file whose panel was open keeps what that panel holds.
 void main::patch_init() {
     if (patchRunning_)
         return;
@@ -147,7 +149,7 @@ void main::patch_init() {
     Patch::map_target_f.reset();
     Patch::map_orig_f.reset();
     if (old_extra_pop >= 0)
-        extra_end(old_extra_pop + 1, true);
+        extra_end(old_extra_pop, true);
     extra_mod_f.reset();
     extra_orig_f.reset();
     map_mod_f.reset();
@@ -162,15 +164,16 @@ void main::patch_init() {
 
     old_extra_pop = -1;
     extra_popup->DeleteAllRows();
-    for (const char* row : {"bitmaps.map", "sounds.map", "ui.map", "description"})
-        extra_popup->AddRow(row);
+    for (const AuxiliaryKind& auxiliary : AuxiliaryKinds)
+        extra_popup->AddRow(NameOf(auxiliary.file));
+    extra_popup->AddRow("description");
     extra_popup->SetListIndex(0);  // opens the bitmaps panel through Change
 }
 
 void main::patch_create_Action() {
     if (patchRunning_)
         return;
-    extra_end(old_extra_pop + 1, false);
+    extra_end(old_extra_pop, false);
     auto destination = platform::GetSaveFolderItem(FileTypes1::Qvs().Text(), "myPatch.qv");
     if (!destination)
         return;
@@ -223,9 +226,9 @@ void main::setCreateFormEnabled(bool enabled) {
 }
 
 platform::ContainerControl* main::openExtraPanel() const {
-    if (auxiliaryKind(old_extra_pop + 1))
+    if (auxiliaryKind(old_extra_pop))
         return controller_patch.get();
-    if (old_extra_pop + 1 == DescriptionKind)
+    if (old_extra_pop == DescriptionRow)
         return controller_description.get();
     return nullptr;
 }

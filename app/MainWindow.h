@@ -116,8 +116,10 @@ public:
     virtual void load_libraries();
     virtual void patch_init();
     void update_patch_list(int index);
-    void extra_load(std::int32_t kind);
-    void extra_end(std::int32_t kind, bool closePanel);
+    // The panel of an "Extra:" row: extra_load opens it, extra_end stores it into the
+    // patch-creation state and closes it when `closePanel`. Row -1, none, does nothing.
+    void extra_load(std::int32_t row);
+    void extra_end(std::int32_t row, bool closePanel);
 
     // The items of the menu bar that the window shares with the application.
     platform::MenuItem* EditMenu() const;

@@ -1,7 +1,9 @@
 #include "app/MasterList.h"
 
 #include <algorithm>
-#include <cctype>
+#include <string_view>
+
+#include "platform/files/AsciiCase.h"
 
 namespace quarvelt {
 
@@ -9,22 +11,22 @@ namespace {
 
 constexpr const char* kMasterListName = "index.xml";
 
-std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
-bool IsLibraryFileName(const std::string& lowered) {
-    const std::string prefix = "library ";
-    const std::string suffix = ".lib";
-    if (lowered.size() <= prefix.size() + suffix.size() || !lowered.starts_with(prefix) ||
-        !lowered.ends_with(suffix)) {
+// "Library " + digits + ".lib", the letters in any case.
+bool IsLibraryFileName(std::string_view name) {
+    constexpr std::string_view prefix = "Library ";
+    constexpr std::string_view suffix = ".lib";
+    if (name.size() <= prefix.size() + suffix.size() ||
+        !platform::EqualsIgnoringAsciiCase(name.substr(0, prefix.size()), prefix) ||
+        !platform::EqualsIgnoringAsciiCase(name.substr(name.size() - suffix.size()), suffix)) {
         return false;
     }
-    const auto first = lowered.begin() + static_cast<std::ptrdiff_t>(prefix.size());
-    const auto last = lowered.end() - static_cast<std::ptrdiff_t>(suffix.size());
-    return std::all_of(first, last, [](unsigned char c) { return std::isdigit(c); });
+    const std::string_view digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return std::all_of(digits.begin(), digits.end(), IsDigit);
 }
 
 }  // namespace
@@ -46,8 +48,7 @@ std::string LibraryFileName(int number) {
 }
 
 bool IsLibraryFolderFile(const std::string& name) {
-    const std::string lowered = Lowered(name);
-    return lowered == kMasterListName || IsLibraryFileName(lowered);
+    return platform::FolderItem::IsSameName(name, kMasterListName) || IsLibraryFileName(name);
 }
 
 MasterList::MasterList(platform::XmlDocument document, platform::FolderItem file)

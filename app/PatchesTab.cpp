@@ -9,6 +9,7 @@
 #include "engine/PackageSummary.h"
 #include "engine/Patch.h"
 #include "platform/dialogs/DialogService.h"
+#include "platform/files/Xml.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/EditField.h"
 #include "platform/ui/Listbox.h"
@@ -244,6 +245,13 @@ void main::add_push_Action() {
     if (IsNoPackage(libraries, name)) {
         Patch::errorbox("Could not add " + name +
                         ": the library folder keeps its own files under that name");
+        return;
+    }
+    // Checked before the copy, which would otherwise stay in the library folder unlisted.
+    if (!platform::IsXmlText(name)) {
+        Patch::errorbox("Could not add " + name +
+                        ": a library file cannot hold that name, which is no UTF-8 text or "
+                        "holds a control character");
         return;
     }
     const platform::FolderItem folder = LibraryFolder();

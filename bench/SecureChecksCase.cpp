@@ -43,7 +43,7 @@ std::string package_bytes(int index) {
     }
     std::string bytes = EncodePackageHeader(*header);
     bytes.reserve(static_cast<std::size_t>(3 * section_size + 100));
-    for (int kind = 0; kind < 3; ++kind) {
+    for (std::size_t section = 0; section < AuxiliaryFiles.size(); ++section) {
         for (std::int64_t record = 0; record < RecordsPerSection; ++record) {
             put_int32(bytes, static_cast<std::int32_t>((index * RecordsPerSection + record) * 4));
             put_int32(bytes, index + 1);

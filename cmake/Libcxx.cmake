@@ -13,8 +13,8 @@ endif()
 add_compile_options(-stdlib=libc++)
 add_link_options(-stdlib=libc++)
 
-# XML: platform/files/Xml.cpp passes pugixml pointers, enums and pugixml's own types only.
-find_package(pugixml REQUIRED)
+# The XML libraries (platform/CMakeLists.txt) link as they are: expat is C, and
+# platform/files/Xml.cpp passes pugixml pointers, enums and pugixml's own types only.
 
 # GoogleTest's interface is std:: types throughout, so it is built here, with this
 # compiler and library, from the sources that Debian ships in the googletest package.

@@ -24,25 +24,22 @@ using platform::BinaryStream;
 constexpr std::int64_t MaxInputLength = std::int64_t{1} << 31;
 const char* const NoDescription = "No description available for this map";
 
+// The snapshot's pair of files for one changed file, and whether the package has a
+// section for it (the map's it always has).
 struct InputPair {
+    bool included;
     const std::optional<FolderItem>& modded;
     const std::optional<FolderItem>& unmodded;
-    std::string name;
 };
 
-std::optional<InputPair> input_pair(const CreationSnapshot& snapshot, std::int32_t kind) {
-    switch (kind) {
-        case 1:
-            return InputPair{snapshot.map_target_f, snapshot.map_orig_f, "map"};
-        case 2:
-            return InputPair{snapshot.bitmap_target_f, snapshot.bitmap_orig_f, "bitmaps.map"};
-        case 3:
-            return InputPair{snapshot.sounds_target_f, snapshot.sounds_orig_f, "sounds.map"};
-        case 4:
-            return InputPair{snapshot.ui_target_f, snapshot.ui_orig_f, "ui.map"};
-        default:
-            return std::nullopt;
-    }
+InputPair input_pair(const CreationSnapshot& snapshot, ChangedFile file) {
+    const std::array<InputPair, 4> pairs{{
+        {true, snapshot.map_target_f, snapshot.map_orig_f},
+        {snapshot.bitmaps, snapshot.bitmap_target_f, snapshot.bitmap_orig_f},
+        {snapshot.sounds, snapshot.sounds_target_f, snapshot.sounds_orig_f},
+        {snapshot.ui, snapshot.ui_target_f, snapshot.ui_orig_f},
+    }};
+    return pairs[PackageOrder(file)];
 }
 
 std::unique_ptr<BinaryStream> open_input(const std::optional<FolderItem>& file,
@@ -67,20 +64,13 @@ std::unique_ptr<BinaryStream> open_input(const std::optional<FolderItem>& file,
 // True when `f` is one of the files the snapshot reads: creating the package would wipe
 // that input out before it is read.
 bool is_input(const CreationSnapshot& snapshot, const FolderItem& f) {
-    const std::array<std::pair<bool, const std::optional<FolderItem>*>, 8> inputs{{
-        {true, &snapshot.map_orig_f},
-        {true, &snapshot.map_target_f},
-        {snapshot.bitmaps, &snapshot.bitmap_orig_f},
-        {snapshot.bitmaps, &snapshot.bitmap_target_f},
-        {snapshot.sounds, &snapshot.sounds_orig_f},
-        {snapshot.sounds, &snapshot.sounds_target_f},
-        {snapshot.ui, &snapshot.ui_orig_f},
-        {snapshot.ui, &snapshot.ui_target_f},
-    }};
-    return std::any_of(inputs.begin(), inputs.end(), [&f](const auto& input) {
+    const auto is_f = [&f](const std::optional<FolderItem>& input) {
         std::error_code ignored;
-        return input.first && *input.second &&
-               std::filesystem::equivalent((*input.second)->Path(), f.Path(), ignored);
+        return input && std::filesystem::equivalent(input->Path(), f.Path(), ignored);
+    };
+    return std::any_of(ChangedFiles.begin(), ChangedFiles.end(), [&](ChangedFile file) {
+        const InputPair pair = input_pair(snapshot, file);
+        return pair.included && (is_f(pair.modded) || is_f(pair.unmodded));
     });
 }
 
@@ -106,7 +96,7 @@ using MainSection = std::variant<RecordSection, ReplaceSection>;
 
 struct Sections {
     MainSection main;
-    std::array<std::optional<RecordSection>, 3> auxiliary;  // bitmaps, sounds, ui
+    std::array<std::optional<RecordSection>, 3> auxiliary;  // in the order of AuxiliaryFiles
 };
 
 template <typename Section>
@@ -144,13 +134,11 @@ std::optional<Sections> build_sections(const CreationSnapshot& snapshot, Package
     }
     Sections sections{std::move(*main), {}};
     room.bytes -= size_of(sections.main);
-    const std::array<bool, 3> wanted{snapshot.bitmaps, snapshot.sounds, snapshot.ui};
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        if (!wanted[i]) {
+    for (std::size_t i = 0; i < AuxiliaryFiles.size(); ++i) {
+        if (!input_pair(snapshot, AuxiliaryFiles[i]).included) {
             continue;
         }
-        sections.auxiliary[i] =
-            create_uni_patch_quick(snapshot, static_cast<std::int32_t>(i) + 2, room);
+        sections.auxiliary[i] = create_uni_patch_quick(snapshot, AuxiliaryFiles[i], room);
         if (!sections.auxiliary[i]) {
             return std::nullopt;
         }
@@ -253,22 +241,19 @@ void create_patch(const FolderItem& f, std::int64_t room) {
 }
 
 std::optional<RecordSection> create_uni_patch_quick(const CreationSnapshot& snapshot,
-                                                    std::int32_t kind, const PackageRoom& room) {
-    auto pair = input_pair(snapshot, kind);
-    if (!pair) {
-        return RecordSection{};
-    }
-    auto modded = open_input(pair->modded, "modded " + pair->name);
+                                                    ChangedFile kind, const PackageRoom& room) {
+    const InputPair pair = input_pair(snapshot, kind);
+    auto modded = open_input(pair.modded, std::string("modded ") + NameOf(kind));
     if (!modded) {
         return std::nullopt;
     }
-    auto unmodded = open_input(pair->unmodded, "original " + pair->name);
+    auto unmodded = open_input(pair.unmodded, std::string("original ") + NameOf(kind));
     if (!unmodded) {
         return std::nullopt;
     }
     auto records = BuildDifferences(*modded, *unmodded, room.bytes);
     for (const auto& [stream, file] :
-         {std::pair{modded.get(), pair->modded}, std::pair{unmodded.get(), pair->unmodded}}) {
+         {std::pair{modded.get(), pair.modded}, std::pair{unmodded.get(), pair.unmodded}}) {
         if (stream->ReadError()) {
             errorbox("Could not read the file: " + file->AbsolutePath());
             return std::nullopt;
@@ -282,7 +267,7 @@ std::optional<RecordSection> create_uni_patch_quick(const CreationSnapshot& snap
 
 std::optional<RecordSection> create_map_patch_quick(const CreationSnapshot& snapshot,
                                                     const PackageRoom& room) {
-    return create_uni_patch_quick(snapshot, 1, room);
+    return create_uni_patch_quick(snapshot, ChangedFile::Map, room);
 }
 
 std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot,

@@ -79,7 +79,8 @@ void compare_words(std::int64_t start, const std::uint8_t* modded, const std::ui
     }
 }
 
-// Inline, as a call per chunk costs more than the compare itself.
+// A whole chunk in eight 64-bit compares, which the compiler expands in the chunk loop:
+// a call per chunk, as memcmp would be, costs more than the compare itself.
 bool equal_chunks(const std::uint8_t* a, const std::uint8_t* b) {
     std::uint64_t difference = 0;
     for (std::size_t i = 0; i < ChunkBytes; i += 8) {

@@ -205,6 +205,7 @@ public:
 
 private:
     bool replaces() const { return package_.header.patch_type == 1; }
+    PackageSection main_section() const { return package_.header.section(ChangedFile::Map); }
 
     bool lock(const FolderItem& file) {
         Access access = targets_.lock(file);
@@ -224,7 +225,7 @@ private:
                     errorbox(access_error(access, map));
                     return false;
                 }
-                main = RecordSection{package_.header.main, map, target};
+                main = RecordSection{main_section(), map, target};
                 return true;
             }
             case 1:
@@ -239,7 +240,7 @@ private:
 
     // A cut "Replace" section would leave only part of the map.
     bool may_replace() {
-        if (!package_.header.main.lies_within(package_.stream->Length())) {
+        if (!main_section().lies_within(package_.stream->Length())) {
             errorbox("The patch package is damaged or cut short: " + patch_file_.AbsolutePath());
             return false;
         }
@@ -250,12 +251,12 @@ private:
     // cannot be opened stops the sections from it on; its alert comes once the sections
     // before it are written.
     bool prepare_auxiliary(const FolderItem& mapsFolder) {
-        for (std::size_t i = 0; i < package_.header.auxiliary.size(); ++i) {
-            PackageSection section = package_.header.auxiliary[i];
+        for (ChangedFile auxiliary : AuxiliaryFiles) {
+            PackageSection section = package_.header.section(auxiliary);
             if (!section.present()) {
                 continue;
             }
-            std::string name = AuxiliaryFileNames[i];
+            std::string name = NameOf(auxiliary);
             FolderItem file = mapsFolder.Child(name);
             if (!file.Exists()) {
                 const char* done = direction_ == Direction::Install ? "applied" : "unapplied";
@@ -300,8 +301,7 @@ private:
         if (!replaces()) {
             return std::nullopt;
         }
-        return installing ? WriteReplacement(package, package_.header.main, map)
-                          : RestoreBackup(map);
+        return installing ? WriteReplacement(package, main_section(), map) : RestoreBackup(map);
     }
 
     // Takes back every write of the call, the last first; false when not all could be.
@@ -361,13 +361,16 @@ bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder, bool sho
                    showDone ? "Patch uninstalled successfully" : nullptr);
 }
 
-std::vector<std::int32_t> return_offsets(const FolderItem& patchFile, std::int32_t kind) {
+std::vector<std::int32_t> return_offsets(const FolderItem& patchFile, ChangedFile kind) {
     auto package = open_package_stream(patchFile);
-    if (!package || kind < 1 || kind > 3) {
+    if (!package) {
         return {};
     }
     PackageHeader header = ReadPackageHeader(*package);
-    return RecordOffsets(*package, header.auxiliary[static_cast<std::size_t>(kind) - 1]);
+    if (kind == ChangedFile::Map && header.patch_type != 0) {
+        return {};
+    }
+    return RecordOffsets(*package, header.section(kind));
 }
 
 }  // namespace Patch

@@ -1,10 +1,10 @@
 #include "engine/Library.h"
 
-#include <cctype>
 #include <string_view>
 
 #include "engine/PackageSummary.h"
 #include "engine/Patch.h"
+#include "platform/files/AsciiCase.h"
 #include "platform/files/TextOutputStream.h"
 #include "platform/files/Xml.h"
 
@@ -24,13 +24,6 @@ std::vector<XmlNode> ChildElements(const XmlNode& parent) {
     return elements;
 }
 
-bool IsTrueInAnyCase(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text == "TRUE";
-}
-
 // The entry that `element` lists, or none when its package cannot be read.
 std::optional<patch_class> LoadEntry(const XmlNode& element, const FolderItem& libraryFolder) {
     patch_class entry;
@@ -45,7 +38,8 @@ std::optional<patch_class> LoadEntry(const XmlNode& element, const FolderItem& l
     if (!summary) {
         return std::nullopt;
     }
-    entry.applied = IsTrueInAnyCase(element.GetAttribute("applied"));
+    // The word true in any letter case means installed.
+    entry.applied = platform::EqualsIgnoringAsciiCase(element.GetAttribute("applied"), "true");
     entry.description = summary->description;
     entry.target = summary->target;
     return entry;
@@ -101,6 +95,21 @@ bool ReportWriteFailure(const std::string& what) {
     return false;
 }
 
+// The first of the texts the library file would hold that no library file can hold (a
+// file name on disk may be any bytes), or none.
+std::optional<std::string> NoXmlText(const std::string& address,
+                                     const std::vector<patch_class>& patches) {
+    if (!platform::IsXmlText(address)) {
+        return address;
+    }
+    for (const patch_class& entry : patches) {
+        if (!platform::IsXmlText(entry.filename)) {
+            return entry.filename;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool Library::load(const FolderItem& f) {
@@ -131,6 +140,12 @@ bool Library::write() {
         return ReportWriteFailure("Could not write the library: it has no library file");
     }
     const std::string filePath = my_file->AbsolutePath();
+    const std::string addressText = address ? address->AbsolutePath() : stored_address_;
+    if (const std::optional<std::string> name = NoXmlText(addressText, patches)) {
+        return ReportWriteFailure("Could not write the library file: " + filePath +
+                                  " (it cannot hold the name " + *name +
+                                  ", which is no UTF-8 text or holds a control character)");
+    }
     const std::unique_ptr<platform::TextOutputStream> out =
         platform::TextOutputStream::Create(*my_file);
     if (!out) {
@@ -138,7 +153,7 @@ bool Library::write() {
                                   " (its folder is missing or cannot be written)");
     }
     out->WriteLine("<library>");
-    out->WriteLine(TargetLine(address ? address->AbsolutePath() : stored_address_));
+    out->WriteLine(TargetLine(addressText));
     for (const patch_class& entry : patches) {
         out->WriteLine(PatchLine(entry));
     }

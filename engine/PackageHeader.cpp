@@ -10,6 +10,11 @@ namespace {
 
 constexpr std::size_t FieldsRead = 4 + PackageHeader::NameFieldSize + 9 * 4;
 
+// Each section's offset field; its size field follows it.
+constexpr std::size_t OffsetField(ChangedFile file) {
+    return 40 + 8 * PackageOrder(file);
+}
+
 std::int32_t field(const std::string& bytes, std::size_t offset) {
     return platform::DecodeInt32(reinterpret_cast<const std::uint8_t*>(bytes.data() + offset),
                                  true);
@@ -31,9 +36,9 @@ PackageHeader ReadPackageHeader(platform::BinaryStream& package) {
     PackageHeader header;
     header.name_field = bytes.substr(4, PackageHeader::NameFieldSize);
     header.patch_type = field(bytes, 36);
-    header.main = {field(bytes, 40), field(bytes, 44)};
-    for (std::size_t i = 0; i < header.auxiliary.size(); ++i) {
-        header.auxiliary[i] = {field(bytes, 48 + 8 * i), field(bytes, 52 + 8 * i)};
+    for (ChangedFile file : ChangedFiles) {
+        header.section(file) = {field(bytes, OffsetField(file)),
+                                field(bytes, OffsetField(file) + 4)};
     }
     return header;
 }
@@ -51,18 +56,19 @@ std::optional<PackageHeader> LayOutPackage(
     if (end > limit) {
         return std::nullopt;
     }
-    header.main = {static_cast<std::int32_t>(PackageHeader::Size),
-                   static_cast<std::int32_t>(main_size)};
-    for (std::size_t i = 0; i < auxiliary_sizes.size(); ++i) {
-        if (!auxiliary_sizes[i]) {
+    header.section(ChangedFile::Map) = {static_cast<std::int32_t>(PackageHeader::Size),
+                                        static_cast<std::int32_t>(main_size)};
+    for (std::size_t i = 0; i < AuxiliaryFiles.size(); ++i) {
+        const std::optional<std::int64_t>& size = auxiliary_sizes[i];
+        if (!size) {
             continue;
         }
-        if (end + *auxiliary_sizes[i] > limit) {
+        if (end + *size > limit) {
             return std::nullopt;
         }
-        header.auxiliary[i] = {static_cast<std::int32_t>(end),
-                               static_cast<std::int32_t>(*auxiliary_sizes[i])};
-        end += *auxiliary_sizes[i];
+        header.section(AuxiliaryFiles[i]) = {static_cast<std::int32_t>(end),
+                                             static_cast<std::int32_t>(*size)};
+        end += *size;
     }
     header.description_offset = static_cast<std::int32_t>(end);
     return header;
@@ -73,9 +79,7 @@ std::string EncodePackageHeader(const PackageHeader& header) {
     bytes += header.name_field;
     bytes.resize(4 + PackageHeader::NameFieldSize, '\0');
     append(bytes, header.patch_type);
-    append(bytes, header.main.offset);
-    append(bytes, header.main.size);
-    for (const PackageSection& section : header.auxiliary) {
+    for (const PackageSection& section : header.sections) {
         append(bytes, section.offset);
         append(bytes, section.size);
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/ChangedFile.h"
 #include "platform/files/BinaryStream.h"
 
 // One section of a package: where it starts and how many bytes it holds.
@@ -28,9 +29,12 @@ struct PackageHeader {
 
     std::string name_field = std::string(NameFieldSize, '\0');
     std::int32_t patch_type = 0;  // 0 "Patch", 1 "Replace"
-    PackageSection main{static_cast<std::int32_t>(Size), 0};
-    std::array<PackageSection, 3> auxiliary;  // bitmaps.map, sounds.map, ui.map
+    // In package order: the main section, for the map, then the auxiliary sections.
+    std::array<PackageSection, 4> sections{{{static_cast<std::int32_t>(Size), 0}, {}, {}, {}}};
     std::int32_t description_offset = static_cast<std::int32_t>(Size);
+
+    PackageSection& section(ChangedFile file) { return sections[PackageOrder(file)]; }
+    const PackageSection& section(ChangedFile file) const { return sections[PackageOrder(file)]; }
 };
 
 // The most bytes that the sections of one package may hold together, so that the
@@ -38,18 +42,14 @@ struct PackageHeader {
 inline constexpr std::int64_t MaxSectionBytes =
     std::numeric_limits<std::int32_t>::max() - std::int64_t{PackageHeader::Size};
 
-// The file names of the auxiliary files, in the order of PackageHeader::auxiliary.
-inline constexpr std::array<const char*, 3> AuxiliaryFileNames{"bitmaps.map", "sounds.map",
-                                                               "ui.map"};
-
 // Reads from offset 0 what installing needs: the head tag (not tested), the name field
 // and the nine Int32 from the patch type to the ui size. The description offset and the
 // foot tag are not read. A package too short for them reads as 0 bytes.
 PackageHeader ReadPackageHeader(platform::BinaryStream& package);
 
 // The header of a package whose sections follow it back to back, an absent auxiliary
-// section taking no bytes. None when the description would start beyond what a 32-bit
-// offset can address.
+// section taking no bytes; `auxiliary_sizes` are in the order of AuxiliaryFiles. None when
+// the description would start beyond what a 32-bit offset can address.
 std::optional<PackageHeader> LayOutPackage(
     const std::string& name_field, std::int32_t patch_type, std::int64_t main_size,
     const std::array<std::optional<std::int64_t>, 3>& auxiliary_sizes);
@@ -59,5 +59,5 @@ std::string EncodePackageHeader(const PackageHeader& header);
 
 // The file name of a map in a maps folder for a package name field: the field without its
 // 0 bytes, then ".map". None when that name would not stay inside the folder: empty, "."
-// or "..", or holding '/' or '\'.
+// or "..", or holding a '/' (FolderItem::IsPlainName).
 std::optional<std::string> MapFileName(const std::string& name_field);

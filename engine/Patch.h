@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ChangedFile.h"
 #include "engine/PackageHeader.h"
 #include "engine/RecordSection.h"
 #include "engine/ReplaceSection.h"
@@ -64,9 +65,9 @@ struct PackageRoom {
 // The section builders, reading their files from `snapshot`. Each returns none after
 // showing the error alert when an input cannot be opened or read, or when the section
 // would not fit into `room`; the difference builder then stops as soon as its records pass
-// the room. kind: 1 the map, 2 bitmaps.map, 3 sounds.map, 4 ui.map.
+// the room. create_uni_patch_quick compares the pair of `kind`, the map's pair included.
 std::optional<RecordSection> create_uni_patch_quick(const CreationSnapshot& snapshot,
-                                                    std::int32_t kind, const PackageRoom& room);
+                                                    ChangedFile kind, const PackageRoom& room);
 std::optional<RecordSection> create_map_patch_quick(const CreationSnapshot& snapshot,
                                                     const PackageRoom& room);
 // The "Replace" section opens the modded map, which the package then copies in blocks.
@@ -86,8 +87,10 @@ std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapsho
 //   so apply gives true and unapply false, and uninstalling puts the files right.
 bool apply(const FolderItem& patchFile, const FolderItem& mapsFolder);
 bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder, bool showDone);
-// The file offsets of one auxiliary section's records. kind: 1 bitmaps, 2 sounds, 3 ui.
-std::vector<std::int32_t> return_offsets(const FolderItem& patchFile, std::int32_t kind);
+// The file offsets of the records of the section for `kind`, in package order; empty when
+// the package has no such section or cannot be opened. For the map that is also so in
+// any package but a "Patch" one, as no other main section holds records.
+std::vector<std::int32_t> return_offsets(const FolderItem& patchFile, ChangedFile kind);
 
 // The program's one error alert: icon 1, message "Error", `msg`, one button "Ok".
 void errorbox(const std::string& msg);

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libpugixml-dev libabsl-dev qt6-base-dev libgl-dev xvfb xauth
+          libpugixml-dev libexpat1-dev libabsl-dev qt6-base-dev libgl-dev xvfb xauth
           clang libc++-dev libc++abi-dev libclang-rt-dev googletest)
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 #include <mach-o/dyld.h>
 #endif
 
+#include "platform/files/AsciiCase.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PosixIo.h"
 
@@ -71,14 +72,11 @@ FolderItem FolderItem::Child(const std::string& name) const {
 }
 
 bool FolderItem::IsPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
 bool FolderItem::IsSameName(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](char x, char y) { return lower(x) == lower(y); });
+    return EqualsIgnoringAsciiCase(a, b);
 }
 
 std::optional<FolderItem> FolderItem::Parent() const {

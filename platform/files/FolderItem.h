@@ -20,12 +20,12 @@ public:
     static std::optional<FolderItem> FromAbsolutePath(const std::string& path);
 
     FolderItem Child(const std::string& name) const;
-    // Whether `name` names an item directly inside a folder: not empty, no separator
-    // ('/' or '\'), not "." or "..".
+    // Whether `name` names an item directly inside a folder: not empty, no '/' (the only
+    // separator here: '\' is an ordinary character of a name), not "." or "..".
     static bool IsPlainName(const std::string& name);
     // Whether two names name one file on the file systems of macOS and Windows, which
-    // ignore ASCII letter case. Used wherever taking two names for one can only keep a
-    // file or warn once more.
+    // ignore ASCII letter case (EqualsIgnoringAsciiCase). Used wherever taking two names
+    // for one can only keep a file or warn once more.
     static bool IsSameName(std::string_view a, std::string_view b);
     std::optional<FolderItem> Parent() const;
 

@@ -18,7 +18,6 @@ public:
     std::size_t Size() const { return bytes_.size(); }
     // Grows (new bytes are 0) or shrinks the block.
     void SetSize(std::size_t size) { bytes_.resize(size); }
-    void Reserve(std::size_t capacity) { bytes_.reserve(capacity); }
 
     std::uint8_t* Data() { return bytes_.data(); }
     const std::uint8_t* Data() const { return bytes_.data(); }

@@ -83,6 +83,11 @@ bool WriteFully(int fd, const void* source, std::size_t count, std::int64_t offs
 
 bool AllocateTo(int fd, std::int64_t length, std::int64_t new_length) {
     if (disk_full_now()) {
+        // An allocation that runs out of space half-way (posix_fallocate falls back to
+        // writing where the file system cannot allocate) may leave the file grown.
+        if (::ftruncate(fd, length + (new_length - length) / 2) == 0) {
+            errno = ENOSPC;
+        }
         return false;
     }
 #ifdef __APPLE__

@@ -31,7 +31,8 @@ std::size_t ReadFully(int fd, void* destination, std::size_t count, std::int64_t
 bool WriteFully(int fd, const void* source, std::size_t count, std::int64_t offset);
 // Grows the file from `length` to `new_length` bytes with the new blocks allocated, so that
 // a full disk fails here rather than at a later write; the new bytes read as 0. False,
-// with errno set, when it could not; the file then keeps its length.
+// with errno set, when it could not. An allocation that fails part of the way may still
+// have grown the file: a caller that must keep the old length cuts the file back to it.
 bool AllocateTo(int fd, std::int64_t length, std::int64_t new_length);
 
 // Starts putting the written bytes of a range on disk without waiting for them, where the
@@ -41,7 +42,8 @@ void StartWriteback(int fd, std::int64_t offset, std::int64_t count);
 // A test seam for a full disk. Each WriteFully and AllocateTo call counts as one write.
 // From the `n`-th write on (1 is the next one) the disk is full: that write fails with
 // ENOSPC, and so does every later one when `lasting`; otherwise space is found again at
-// once. 0 disarms the seam. Also resets the count of WritesCounted.
+// once. An allocation that fails has grown the file half-way first, as one that runs out
+// of space part of the way may. 0 disarms the seam. Also resets the count of WritesCounted.
 void SimulateFullDisk(std::int64_t n, bool lasting);
 // The writes since SimulateFullDisk was last called, failed ones included.
 std::int64_t WritesCounted();

@@ -1,9 +1,10 @@
 #include "platform/files/Xml.h"
 
-#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <string_view>
 
+#include <expat.h>
 #include <pugixml.hpp>
 
 #include "platform/files/AtomicFile.h"
@@ -30,7 +31,67 @@ private:
     AtomicFile& file_;
 };
 
+// pugixml builds a tree from much that is no XML: a bare '&' or '<' in an attribute
+// value, an attribute given twice, an undefined entity, a control character raw or as a
+// reference, bytes that are no UTF-8, text after the root element. A file like that was
+// not written by this program, and what pugixml would make of it is a guess; expat, a
+// conforming parser, decides instead. It reads no external entity or DTD.
+bool IsWellFormed(std::string_view text) {
+    // expat takes an int length; no file of this program comes near it.
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return false;
+    }
+    const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+        XML_ParserCreate(nullptr), &XML_ParserFree);
+    return parser && XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()),
+                               XML_TRUE) == XML_STATUS_OK;
+}
+
+bool IsXmlCharacter(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The bytes of the UTF-8 sequence that `lead` starts; 0 for a byte that starts none.
+std::size_t SequenceLength(unsigned char lead) {
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 3;
+    }
+    return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+}
+
 }  // namespace
+
+bool IsXmlText(std::string_view text) {
+    // The least character of each sequence length: a smaller one is an overlong form.
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = SequenceLength(lead);
+        if (length == 0 || text.size() - at < length) {
+            return false;
+        }
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (c < kLeast[length] || !IsXmlCharacter(c)) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
 
 std::string XmlNode::Name() const {
     return Node(node_).name();
@@ -89,10 +150,6 @@ std::string XmlNode::GetAttribute(const std::string& name) const {
     return Node(node_).attribute(name.c_str()).value();
 }
 
-bool XmlNode::HasAttribute(const std::string& name) const {
-    return static_cast<bool>(Node(node_).attribute(name.c_str()));
-}
-
 void XmlNode::SetAttribute(const std::string& name, const std::string& value) {
     pugi::xml_node node = Node(node_);
     pugi::xml_attribute attribute = node.attribute(name.c_str());
@@ -124,16 +181,13 @@ std::optional<XmlDocument> XmlDocument::Load(const FolderItem& file) {
         return std::nullopt;
     }
     std::string text = stream->Read(static_cast<std::size_t>(stream->Length()));
+    if (!IsWellFormed(text)) {
+        return std::nullopt;
+    }
     auto document = std::make_unique<pugi::xml_document>();
     // Comments are kept as children, so that saving a loaded document keeps them.
     if (!document->load_buffer(text.data(), text.size(),
                                pugi::parse_default | pugi::parse_comments)) {
-        return std::nullopt;
-    }
-    // pugixml takes several top-level elements; a well-formed document has one.
-    const auto& top = document->children();
-    if (std::count_if(top.begin(), top.end(),
-                      [](pugi::xml_node node) { return node.type() == pugi::node_element; }) != 1) {
         return std::nullopt;
     }
     return XmlDocument(std::move(document));

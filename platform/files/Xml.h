@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/files/FolderItem.h"
 
@@ -15,6 +16,11 @@ struct xml_node_struct;
 namespace platform {
 
 class XmlDocument;
+
+// Whether `text` can stand in an XML document: UTF-8 of characters that XML allows, so no
+// control character but tab, line feed and carriage return. A file holding anything else
+// does not load, so nothing else may be written into one.
+bool IsXmlText(std::string_view text);
 
 // A node of an XmlDocument; valid while its document lives.
 class XmlNode {
@@ -28,7 +34,6 @@ public:
     XmlNode Child(int index) const;
     // The attribute's value, or empty text when it is absent.
     std::string GetAttribute(const std::string& name) const;
-    bool HasAttribute(const std::string& name) const;
     void SetAttribute(const std::string& name, const std::string& value);
     // Appends `child`, an element created by this node's document, and returns it. The
     // handle stays the same node: attributes set through it after appending show in the

@@ -31,11 +31,6 @@ PushButton::PushButton(ControlOwner& owner, std::string name)
                      [this] { RaiseGuarded([&] { Event_Action(); }); });
 }
 
-void PushButton::SetDefault(bool isDefault) {
-    default_ = isDefault;
-    static_cast<QPushButton*>(button())->setDefault(isDefault);
-}
-
 void PushButton::Event_Action() {
     if (Action)
         Action();

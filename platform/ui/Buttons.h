@@ -24,21 +24,11 @@ class PushButton : public ButtonControl {
 public:
     PushButton(ControlOwner& owner, std::string name);
 
-    // The window's default (Return) or cancel (Escape) button.
-    bool Default() const { return default_; }
-    void SetDefault(bool isDefault);
-    bool Cancel() const { return cancel_; }
-    void SetCancel(bool isCancel) { cancel_ = isCancel; }
-
     // Raised when the user presses the button.
     std::function<void()> Action;
     virtual void Event_Action();
     // Presses the button as the user does (raises Action when enabled).
     void Push();
-
-private:
-    bool default_ = false;
-    bool cancel_ = false;
 };
 
 // A button with an on/off value: check boxes and radio buttons.

@@ -153,7 +153,6 @@ void Canvas::SetAcceptFocus(bool accept) {
 }
 
 void Canvas::SetLetsMouseThrough(bool through) {
-    letsMouseThrough_ = through;
     widget()->setAttribute(Qt::WA_TransparentForMouseEvents, through);
 }
 

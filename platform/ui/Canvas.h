@@ -37,7 +37,6 @@ public:
     void SetAcceptFocus(bool accept);
     // A canvas that lets the mouse through leaves clicks and drags to the controls
     // beneath it and raises no mouse events itself.
-    bool LetsMouseThrough() const { return letsMouseThrough_; }
     void SetLetsMouseThrough(bool through);
 
     // The canvas's own drawing context (the one Paint receives).
@@ -86,7 +85,6 @@ private:
     std::shared_ptr<Picture> backdrop_;
     bool eraseBackground_ = true;
     bool acceptFocus_ = false;
-    bool letsMouseThrough_ = false;
     platform::Graphics graphics_;
 
     friend class Surface;

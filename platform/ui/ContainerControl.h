@@ -26,7 +26,6 @@ public:
     // Embeds the panel on page `page` of `panel`, relative to the panel's top-left.
     void EmbedWithinPanel(PagePanel& panel, int page, int left, int top, int width = -1,
                           int height = -1);
-    bool Embedded() const { return window_ != nullptr; }
 
     // Removes the panel and its controls from the window and hides it; the panel
     // object stays valid until its owner drops it.

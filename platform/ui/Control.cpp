@@ -165,7 +165,6 @@ void RectControl::SetMouseCursor(platform::MouseCursor cursor) {
 }
 
 void RectControl::SetUseFocusRing(bool use) {
-    useFocusRing_ = use;
     widget_->setAttribute(Qt::WA_MacShowFocusRect, use);
 }
 
@@ -179,11 +178,6 @@ void RectControl::SetTextSize(int points) {
     applyFont();
 }
 
-void RectControl::SetBold(bool bold) {
-    bold_ = bold;
-    applyFont();
-}
-
 // The framework's sizes are points at 72 per inch, that is pixels.
 void RectControl::applyFont() {
     QFont font = QApplication::font();
@@ -191,7 +185,6 @@ void RectControl::applyFont() {
         font.setFamily(QString::fromStdString(fontFamily_));
     if (fontSize_ > 0)
         font.setPixelSize(fontSize_);
-    font.setBold(bold_);
     widget_->setFont(font);
 }
 

@@ -88,13 +88,11 @@ public:
     platform::MouseCursor MouseCursor() const { return cursor_; }
     void SetMouseCursor(platform::MouseCursor cursor);
 
-    bool UseFocusRing() const { return useFocusRing_; }
     void SetUseFocusRing(bool use);
 
     // "System" is the system's user-interface font; size 0 is the default size.
     void SetTextFont(const std::string& family);
     void SetTextSize(int points);
-    void SetBold(bool bold);
 
     // Whether the control's window is the active window.
     bool Active() const;
@@ -139,11 +137,9 @@ private:
     bool lockTop_ = false;
     bool lockRight_ = false;
     bool lockBottom_ = false;
-    bool useFocusRing_ = true;
     platform::MouseCursor cursor_ = platform::MouseCursor::Default;
     std::string fontFamily_ = "System";
     int fontSize_ = 0;
-    bool bold_ = false;
 
     friend class ControlOwner;
 };

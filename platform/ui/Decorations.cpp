@@ -3,10 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
-#include <QPixmap>
 #include <QTimer>
-
-#include "platform/ui/Picture.h"
 
 namespace platform {
 
@@ -50,13 +47,10 @@ private:
 };
 
 class DiagonalLine : public QWidget {
-public:
-    QColor color = Qt::black;
-
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setPen(color);
+        painter.setPen(Qt::black);
         painter.drawLine(0, 0, width() - 1, height() - 1);
     }
 };
@@ -84,19 +78,6 @@ ProgressWheel::ProgressWheel(ControlOwner& owner, std::string name)
 Rectangle::Rectangle(ControlOwner& owner, std::string name)
     : RectControl(&owner, std::move(name), frame(QFrame::Box, QFrame::Plain)) {}
 
-void Rectangle::SetFillColor(Color color) {
-    QPalette palette = widget()->palette();
-    palette.setColor(QPalette::Window, QColor(color.Red, color.Green, color.Blue));
-    widget()->setPalette(palette);
-    widget()->setAutoFillBackground(true);
-}
-
-void Rectangle::SetBorderColor(Color color) {
-    QPalette palette = widget()->palette();
-    palette.setColor(QPalette::WindowText, QColor(color.Red, color.Green, color.Blue));
-    widget()->setPalette(palette);
-}
-
 Placard::Placard(ControlOwner& owner, std::string name)
     : RectControl(&owner, std::move(name), frame(QFrame::Panel, QFrame::Raised)) {}
 
@@ -107,18 +88,7 @@ ImageWell::ImageWell(ControlOwner& owner, std::string name)
     label->setAlignment(Qt::AlignCenter);
 }
 
-void ImageWell::SetImage(std::shared_ptr<Picture> image) {
-    image_ = std::move(image);
-    static_cast<QLabel*>(widget())->setPixmap(image_ ? QPixmap::fromImage(image_->Composed())
-                                                     : QPixmap());
-}
-
 Line::Line(ControlOwner& owner, std::string name)
     : RectControl(&owner, std::move(name), new DiagonalLine) {}
-
-void Line::SetBorderColor(Color color) {
-    static_cast<DiagonalLine*>(widget())->color = QColor(color.Red, color.Green, color.Blue);
-    widget()->update();
-}
 
 }  // namespace platform

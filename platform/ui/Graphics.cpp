@@ -129,14 +129,6 @@ double Graphics::StringWidth(const std::string& text) const {
     return metrics.horizontalAdvance(QString::fromStdString(text));
 }
 
-double Graphics::TextHeight() const {
-    return QFontMetricsF(fontFor(TextFont, TextSize, Bold, Italic, UseOldRenderer)).height();
-}
-
-double Graphics::TextAscent() const {
-    return QFontMetricsF(fontFor(TextFont, TextSize, Bold, Italic, UseOldRenderer)).ascent();
-}
-
 void Graphics::DrawPicture(const Picture& picture, int x, int y) {
     DrawPicture(picture, x, y, picture.Width(), picture.Height(), 0, 0, -1, -1);
 }

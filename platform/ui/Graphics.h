@@ -46,8 +46,6 @@ public:
     // Draws `text` on one line; y is the base line.
     void DrawString(const std::string& text, int x, int y);
     double StringWidth(const std::string& text) const;
-    double TextHeight() const;
-    double TextAscent() const;
     // Draws the source rectangle of `picture` (whole picture when the source width or
     // height is negative) scaled into the destination rectangle.
     void DrawPicture(const Picture& picture, int x, int y);

@@ -193,14 +193,6 @@ void Listbox::AddRow(const std::string& text) {
     lastIndex_ = ListCount() - 1;
 }
 
-void Listbox::RemoveRow(int row) {
-    if (row < 0 || row >= ListCount())
-        return;
-    delete item(row);
-    pictures_.erase(pictures_.begin() + row);
-    lastIndex_ = std::min(lastIndex_, ListCount() - 1);
-}
-
 void Listbox::DeleteAllRows() {
     tree()->clear();
     pictures_.clear();

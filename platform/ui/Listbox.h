@@ -34,7 +34,6 @@ public:
 
     // Adds a row with `text` in column 0; it becomes LastIndex.
     void AddRow(const std::string& text);
-    void RemoveRow(int row);
     void DeleteAllRows();
     int ListCount() const;
     int LastIndex() const { return lastIndex_; }

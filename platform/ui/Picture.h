@@ -33,10 +33,8 @@ public:
     // The mask, created all black (fully opaque) on first use.
     std::shared_ptr<Picture> Mask();
     void SetMask(std::shared_ptr<Picture> mask) { mask_ = std::move(mask); }
-    bool HasMask() const { return mask_ != nullptr; }
 
     // 1: white pixels are transparent; 0: none is.
-    int Transparent() const { return transparent_; }
     void SetTransparent(int transparent) { transparent_ = transparent; }
 
     QImage& image() { return image_; }

@@ -27,17 +27,6 @@ void PopupMenu::AddRow(const std::string& text) {
     quiet_ = false;
 }
 
-void PopupMenu::RemoveRow(int row) {
-    if (row < 0 || row >= ListCount())
-        return;
-    quiet_ = true;
-    combo()->removeItem(row);
-    if (row == reported_)
-        combo()->setCurrentIndex(-1);
-    reported_ = combo()->currentIndex();
-    quiet_ = false;
-}
-
 void PopupMenu::DeleteAllRows() {
     quiet_ = true;
     combo()->clear();

@@ -17,7 +17,6 @@ public:
     PopupMenu(ControlOwner& owner, std::string name);
 
     void AddRow(const std::string& text);
-    void RemoveRow(int row);
     void DeleteAllRows();
     int ListCount() const;
     std::string List(int row) const;

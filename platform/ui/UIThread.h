@@ -11,8 +11,4 @@ void RunOnUIThread(const std::function<void()>& action);
 // Queues `action` to run on the user-interface thread later.
 void PostToUIThread(std::function<void()> action);
 
-// The yield point that loops call once per pass. Threads are preemptive here, so it
-// costs nothing.
-inline void YieldToScheduler() {}
-
 }  // namespace platform

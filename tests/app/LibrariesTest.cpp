@@ -46,7 +46,6 @@ TEST_F(LibrariesTest, LoadsTheListedLibrariesInOrderAndSkipsTheRest) {
               "  <library file=\"Library 4.lib\"/>\n"
               "  <library file=\"../outside.lib\"/>\n"
               "  <library file=\"sub/Library 9.lib\"/>\n"
-              "  <library file=\"sub\\Library 9.lib\"/>\n"
               "  <library file=\".\"/>\n"
               "  <library file=\"..\"/>\n"
               "  <library file=\"index.xml\"/>\n"

@@ -50,10 +50,8 @@ std::string describe(Control* control) {
         return std::string("splitter") + (bar->AcceptFocus() ? ", takes focus" : "") +
                (bar->EraseBackground() ? ", erases its background" : "");
     }
-    if (auto* button = dynamic_cast<PushButton*>(control)) {
-        return "push button " + quoted(button->Caption()) + (button->Default() ? ", default" : "") +
-               (button->Cancel() ? ", cancel" : "");
-    }
+    if (auto* button = dynamic_cast<PushButton*>(control))
+        return "push button " + quoted(button->Caption());
     if (auto* popup = dynamic_cast<PopupMenu*>(control))
         return "pop-up menu, " + std::to_string(popup->ListCount()) + " rows";
     if (auto* label = dynamic_cast<StaticText*>(control))

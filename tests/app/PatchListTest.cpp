@@ -185,9 +185,12 @@ TEST_F(PatchListTest, AddOfANameTheLibraryFolderHoldsUsesThatFileUntouched) {
     EXPECT_EQ(entriesIn(library), 5u);
 }
 
-TEST_F(PatchListTest, AddOfTheLibraryFoldersOwnFilesIsRefused) {
+// The library folder's own files, and names that no library file can hold (a file name
+// may be any bytes but '/' and 0), so that the library would no longer load.
+TEST_F(PatchListTest, AddIsRefusedForTheFoldersOwnFilesAndNamesNoLibraryFileCanHold) {
     const std::string before = readFile(first);
-    for (const char* name : {"index.xml", "Library 2.lib", "library 12.LIB", "INDEX.XML"}) {
+    for (const char* name : {"index.xml", "Library 2.lib", "library 12.LIB", "INDEX.XML",
+                             "\xE9t\xE9.qv", "a\x01.qv"}) {
         SCOPED_TRACE(name);
         dialogs.clear();
         add(package(packages, name, "map", "text"));

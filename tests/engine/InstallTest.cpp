@@ -235,14 +235,19 @@ TEST_F(InstallTest, BackupThatIsNoSeparateCopyIsRefused) {
 }
 
 TEST_F(InstallTest, ReturnOffsets) {
+    using Offsets = std::vector<std::int32_t>;
     FolderItem patch = package(
         {.main = records({{0, 1, 2}}), .sounds = records({{64, 1, 2}, {1028, 3, 4}, {-8, 0, 0}})});
-    EXPECT_EQ(Patch::return_offsets(patch, 2), (std::vector<std::int32_t>{64, 1028}));
-    EXPECT_TRUE(Patch::return_offsets(patch, 3).empty());
-    EXPECT_TRUE(Patch::return_offsets(patch, 1).empty());
-    EXPECT_TRUE(Patch::return_offsets(patch, 4).empty());
-    EXPECT_TRUE(Patch::return_offsets(work.Child("missing.qv"), 2).empty());
-    EXPECT_TRUE(Patch::return_offsets(temp.makeFolder("work/folder.qv"), 2).empty());
+    EXPECT_EQ(Patch::return_offsets(patch, ChangedFile::Sounds), (Offsets{64, 1028}));
+    EXPECT_TRUE(Patch::return_offsets(patch, ChangedFile::Ui).empty());
+    EXPECT_TRUE(Patch::return_offsets(patch, ChangedFile::Bitmaps).empty());
+    EXPECT_EQ(Patch::return_offsets(patch, ChangedFile::Map), Offsets{0});
+    EXPECT_TRUE(Patch::return_offsets(work.Child("missing.qv"), ChangedFile::Sounds).empty());
+    EXPECT_TRUE(
+        Patch::return_offsets(temp.makeFolder("work/folder.qv"), ChangedFile::Sounds).empty());
+    // A "Replace" package's main section holds the map's words, not records.
+    writeFile(patch, package_bytes({.patch_type = 1, .main = words({12, 5, 0})}));
+    EXPECT_TRUE(Patch::return_offsets(patch, ChangedFile::Map).empty());
     EXPECT_TRUE(texts().empty());
 }
 
@@ -250,8 +255,8 @@ TEST_F(InstallTest, NamesOutsideTheMapsFolderAreRefused) {
     writeFile(temp.child("evil.map"), "outside");
     writeFile(backup("evil.map"), "backup");
     const std::string names[] = {
-        "",        std::string(5, '\0'), ".",         "..",   std::string("\0.\0.", 4),
-        "../evil", "sub/evil",           "sub\\evil", "/evil"};
+        "",        std::string(5, '\0'), ".",    "..", std::string("\0.\0.", 4),
+        "../evil", "sub/evil",           "/evil"};
     for (const std::string& name : names) {
         SCOPED_TRACE(::testing::PrintToString(name));
         dialogs.clear();

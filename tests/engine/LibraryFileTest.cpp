@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Library.h"
@@ -154,7 +156,6 @@ TEST_F(LibraryFile, DropsEntriesThatNameNoPlainFileOfTheLibraryFolder) {
             {"<patch file=\"../outside.qv\" applied=\"false\" />",
              "<patch file=\"" + temp.child("outside.qv").AbsolutePath() + "\" applied=\"false\" />",
              "<patch file=\"sub/inner.qv\" applied=\"false\" />",
-             "<patch file=\"sub\\inner.qv\" applied=\"false\" />",
              "<patch file=\".\" applied=\"false\" />", "<patch file=\"..\" applied=\"false\" />",
              "<patch file=\"\" applied=\"false\" />", "<patch applied=\"false\" />",
              "<patch file=\"ok.qv\" applied=\"false\" />"}));
@@ -163,6 +164,22 @@ TEST_F(LibraryFile, DropsEntriesThatNameNoPlainFileOfTheLibraryFolder) {
 
     ASSERT_EQ(library.patches.size(), 1u);
     EXPECT_EQ(library.patches[0].filename, "ok.qv");
+}
+
+// Only '/' separates the parts of a path here: a backslash is one more character of a name.
+TEST_F(LibraryFile, AnEntryWithABackslashLoadsAndSurvivesAWrite) {
+    AddPackage("my\\patch.qv", "bloodgulch", "kept");
+    const std::string text =
+        LibraryText(maps.AbsolutePath(), {"<patch file=\"my\\patch.qv\" applied=\"true\" />"});
+    writeFile(file, text);
+
+    Library library = Loaded();
+    ASSERT_EQ(library.patches.size(), 1u);
+    EXPECT_EQ(library.patches[0].filename, "my\\patch.qv");
+    EXPECT_EQ(library.patches[0].description, "kept");
+
+    ASSERT_TRUE(library.write());
+    EXPECT_EQ(readFile(file), text);
 }
 
 TEST_F(LibraryFile, AppliedIsTheWordTrueInAnyLetterCase) {
@@ -267,6 +284,31 @@ TEST_F(LibraryFile, WriteIntoMissingFolderShowsTheAlertAndCreatesNothing) {
     EXPECT_NE(alert.Explanation.find(library.my_file->AbsolutePath()), std::string::npos);
     ASSERT_EQ(library.patches.size(), 1u);
     EXPECT_TRUE(library.patches[0].applied);
+}
+
+// A file name may be any bytes but '/' and 0; a library file holding one that is no XML
+// text would not load again, and the whole library would be lost from sight.
+TEST_F(LibraryFile, WriteRefusesANameNoLibraryFileCanHoldAndKeepsTheOldFile) {
+    Library library;
+    library.my_file = file;
+    library.address = maps;
+    library.patches = {Entry("a.qv", true)};
+    ASSERT_TRUE(library.write());
+    const std::string before = readFile(file);
+
+    const FolderItem latin1Maps = temp.makeFolder("maps \xE9t\xE9");
+    const std::vector<std::pair<std::optional<FolderItem>, std::string>> cases = {
+        {latin1Maps, "a.qv"}, {maps, "\xE9t\xE9.qv"}, {maps, "a\x01.qv"}};
+    for (const auto& [address, filename] : cases) {
+        SCOPED_TRACE(filename);
+        dialogs.clear();
+        library.address = address;
+        library.patches = {Entry("a.qv", true), Entry(filename, false)};
+        EXPECT_FALSE(library.write());
+        EXPECT_EQ(readFile(file), before);
+        ASSERT_EQ(dialogs.texts().size(), 1u);
+        EXPECT_NE(dialogs.texts()[0].find(file.AbsolutePath()), std::string::npos);
+    }
 }
 
 TEST_F(LibraryFile, FailedReplaceKeepsWhatStoodThereAndShowsTheAlert) {

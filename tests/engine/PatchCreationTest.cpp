@@ -1,3 +1,4 @@
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -167,10 +168,25 @@ TEST_F(CreatePatchTest, NameProbes) {
     EXPECT_EQ(field(map_bytes("", 64)), std::nullopt);
     EXPECT_EQ(field(map_bytes("abc", 64).substr(0, 32)), std::nullopt) << "ends before the name";
     for (const std::string& name :
-         std::vector<std::string>{".", "..", "a/b", "a\\b", std::string("\0.\0.", 4)}) {
+         std::vector<std::string>{".", "..", "a/b", std::string("\0.\0.", 4)}) {
         EXPECT_EQ(field(map_bytes(name, 64)), std::nullopt) << name;
     }
     EXPECT_EQ(field(map_bytes("a.b", 64)), padded("a.b"));
+    EXPECT_EQ(field(map_bytes("a\\b", 64)), padded("a\\b"));
+}
+
+// Only '/' separates the parts of a path here: a backslash is one more character of a name.
+TEST_F(CreatePatchTest, AMapNameWithABackslashCreatesAndInstalls) {
+    const std::string unmodded = map_bytes("my\\map", 128);
+    choose_maps(with_word(unmodded, 64, 7), unmodded);
+    EXPECT_EQ(create().substr(4, 32), "my\\map" + std::string(26, '\0'));
+    const FolderItem target = map("my\\map.map", unmodded);
+
+    EXPECT_TRUE(Patch::apply(package, maps));
+
+    EXPECT_EQ(readFile(target), with_word(unmodded, 64, 7));
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{"Patch Created Succesfully",
+                                                         "Patch installed successfully"}));
 }
 
 TEST_F(CreatePatchTest, ErrorAlertForm) {
@@ -342,11 +358,43 @@ TEST_F(CreatePatchTest, SectionsShareThePackageRoom) {
     }
 }
 
+// The description may start at the largest 32-bit offset, whichever section ends there;
+// one byte more is refused.
 TEST(PackageLayout, RefusesADescriptionBeyondA32BitOffset) {
     constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max();
-    EXPECT_TRUE(LayOutPackage("n", 1, limit - 80, {}));
-    EXPECT_FALSE(LayOutPackage("n", 1, limit - 79, {}));
-    EXPECT_FALSE(LayOutPackage("n", 0, 1000, {limit - 1000, std::nullopt, 1}));
+    constexpr std::optional<std::int64_t> none;
+    struct Case {
+        std::int64_t main;
+        std::array<std::optional<std::int64_t>, 3> auxiliary;
+        bool laid_out;
+    };
+    const Case cases[] = {
+        {limit - 80, {}, true},
+        {limit - 79, {}, false},
+        {limit - 80, {0, none, none}, true},
+        {limit - 80, {0, 0, 1}, false},
+        {1000, {limit - 1080, none, none}, true},
+        {1000, {limit - 1079, none, none}, false},
+        {1000, {none, limit - 1080, none}, true},
+        {1000, {none, limit - 1079, none}, false},
+        {1000, {none, none, limit - 1080}, true},
+        {1000, {none, none, limit - 1079}, false},
+        {1000, {100, 200, limit - 1380}, true},
+        {1000, {100, 200, limit - 1379}, false},
+        {1000, {limit - 1080, none, 0}, true},
+        {1000, {limit - 1080, none, 1}, false},
+        {1000, {limit - 1000, none, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.main << ", " << c.auxiliary[0].value_or(-1) << ", "
+                     << c.auxiliary[1].value_or(-1) << ", " << c.auxiliary[2].value_or(-1));
+        const std::optional<PackageHeader> header = LayOutPackage("n", 0, c.main, c.auxiliary);
+        ASSERT_EQ(header.has_value(), c.laid_out);
+        if (header) {
+            EXPECT_EQ(header->description_offset, limit);
+        }
+    }
 }
 
 TEST(ReplaceSectionCopy, FailsWhenTheMapShrankMeanwhile) {

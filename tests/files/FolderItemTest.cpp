@@ -92,6 +92,17 @@ TEST(FolderItemNameTest, IsSameNameIgnoresAsciiLetterCaseOnly) {
     EXPECT_FALSE(FolderItem::IsSameName("bloodgulch", "bloodgulch2"));
     EXPECT_FALSE(FolderItem::IsSameName("b\xc3\xa4r", "B\xc3\x84R"));  // only ASCII folds
     EXPECT_FALSE(FolderItem::IsSameName("a[", "A{"));  // '[' and '{' are 32 apart, not letters
+    EXPECT_FALSE(FolderItem::IsSameName("\xE9t\xE9", "\xC9T\xC9"));  // a Latin-1 locale folds them
+}
+
+// Only '/' separates the parts of a path here: a backslash is one more character of a name.
+TEST(FolderItemNameTest, APlainNameHoldsNoSlashAndIsNoStep) {
+    for (const char* name : {"a.qv", "my\\patch.qv", "\\", "..\\x", "...", " ", ".a"}) {
+        EXPECT_TRUE(FolderItem::IsPlainName(name)) << name;
+    }
+    for (const char* name : {"", ".", "..", "a/b", "/a", "a/", "../a"}) {
+        EXPECT_FALSE(FolderItem::IsPlainName(name)) << name;
+    }
 }
 
 TEST(FileTypeTest, TextFormRegistersTheType) {

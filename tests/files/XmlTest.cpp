@@ -42,8 +42,6 @@ TEST_F(XmlTest, AppendedElementsRoundTripWithEscapedAttributes) {
     EXPECT_EQ(list.Child(0).GetAttribute("file"), "Library 1.lib");
     EXPECT_EQ(list.Child(1).Name(), "library");
     EXPECT_EQ(list.Child(1).GetAttribute("file"), "A&B <\"y\"> .lib");
-    EXPECT_TRUE(list.Child(1).HasAttribute("file"));
-    EXPECT_FALSE(list.Child(1).HasAttribute("applied"));
     EXPECT_EQ(list.Child(1).GetAttribute("applied"), "");
 }
 
@@ -109,6 +107,38 @@ TEST_F(XmlTest, NewDocumentGetsItsRootAndAFailedSaveKeepsTheOldFile) {
 
     EXPECT_FALSE(document.Save(temp.child("missing").Child("index.xml")));
     EXPECT_FALSE(document.Save(temp.makeFolder("folder")));
+}
+
+// Whatever the program writes into an XML file must load again.
+TEST(XmlText, IsUtf8OfTheCharactersXmlAllows) {
+    struct Case {
+        std::string text;
+        bool xml;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain & <escaped> \"later\"", true},
+        {"tab\tline\nreturn\r", true},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD",
+         true},                      // U+E9, U+20AC, U+1F600, U+FFFD
+        {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
+        {std::string("a\0b", 3), false},
+        {"\x01", false},
+        {"\x1F", false},
+        {"\x7F", true},
+        {"\xE9t\xE9", false},         // Latin-1
+        {"\xC3", false},              // cut short
+        {"\xC3\x28", false},          // no continuation byte
+        {"\xC0\xAF", false},          // overlong '/'
+        {"\xE0\x80\xAF", false},      // overlong '/'
+        {"\xED\xA0\x80", false},      // a surrogate
+        {"\xEF\xBF\xBE", false},      // U+FFFE
+        {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::IsXmlText(c.text), c.xml) << testing::PrintToString(c.text);
+    }
 }
 
 }  // namespace

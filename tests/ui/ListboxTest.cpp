@@ -44,8 +44,6 @@ TEST_F(ListboxFixture, RowsCellsAndColumnWidths) {
     EXPECT_EQ(tree()->header()->sectionSize(1), 100);
     EXPECT_EQ(tree()->header()->sectionSize(0), tree()->viewport()->width() - 100);
     EXPECT_EQ(list->ListIndex(), -1);
-    list->RemoveRow(0);
-    EXPECT_EQ(list->Cell(0, 0), "b.qv");
     list->DeleteAllRows();
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_EQ(list->LastIndex(), -1);
