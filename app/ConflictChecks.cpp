@@ -6,15 +6,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/MasterList.h"
 #include "engine/Patch.h"
 #include "platform/dialogs/MessageDialog.h"
 #include "platform/files/TextOutputStream.h"
+#include "platform/threads/RunOnThreads.h"
 
 namespace quarvelt {
 
@@ -80,16 +79,8 @@ std::vector<char> ShareAnOffset(const std::vector<FolderItem>& packages, Changed
                                     [&](std::int32_t offset) { return offsets.contains(offset); });
         }
     };
-    const std::size_t workers = std::min<std::size_t>(
-        packages.size(), std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers));
-    std::vector<std::future<void>> helpers;
-    for (std::size_t k = 1; k < workers; ++k) {
-        helpers.push_back(std::async(std::launch::async, work));
-    }
-    work();
-    for (std::future<void>& helper : helpers) {
-        helper.get();
-    }
+    platform::RunOnThreads(platform::ThreadsFor(packages.size(), MaxWorkers), work,
+                           [&] { next = packages.size(); });
     return shares;
 }
 

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <exception>
-#include <functional>
-#include <system_error>
-#include <thread>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/files/ByteOrder.h"
+#include "platform/threads/RunOnThreads.h"
 
 namespace {
 
@@ -173,60 +171,23 @@ void compare_ranges(Walk& walk, std::atomic<std::size_t>& next_range) {
     }
 }
 
-// No more threads than ranges, as one without a range would only cost its start; at
-// least the calling one.
-unsigned thread_count(std::size_t ranges) {
-    unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
-    return static_cast<unsigned>(
-        std::min<std::size_t>({cores, MaxThreads, std::max<std::size_t>(ranges, 1)}));
-}
-
-// Runs `work` on up to `count` threads, this one included, and once all have ended
-// rethrows the first error any of them raised. Fewer threads run when the system
-// grants no more; `stop` makes the others end early after an error.
-void run_on_threads(unsigned count, const std::function<void()>& work,
-                    const std::function<void()>& stop) {
-    std::vector<std::exception_ptr> errors(count);
-    auto guarded = [&](unsigned index) {
-        try {
-            work();
-        } catch (...) {
-            errors[index] = std::current_exception();
-            stop();
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        helpers.reserve(count);
-        for (unsigned index = 1; index < count; ++index) {
-            try {
-                helpers.emplace_back(guarded, index);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        guarded(0);
-    }
-    for (const std::exception_ptr& error : errors) {
-        if (error) {
-            std::rethrow_exception(error);
-        }
-    }
-}
-
 }  // namespace
 
 std::optional<RecordSection> BuildDifferences(platform::BinaryStream& modded,
                                               platform::BinaryStream& unmodded,
                                               std::int64_t max_bytes, std::size_t range_bytes) {
+    if (range_bytes == 0 || range_bytes % WordBytes != 0) {
+        throw std::invalid_argument(
+            "BuildDifferences: ranges must be a positive multiple of 4 bytes");
+    }
     std::int64_t end = round_up_to_word(modded.Length());
     auto range_length = static_cast<std::int64_t>(range_bytes);
     auto range_count = static_cast<std::size_t>((end + range_length - 1) / range_length);
     Walk walk{modded, unmodded, end, range_length, max_bytes, {}};
     walk.range_records.resize(range_count);
     std::atomic<std::size_t> next_range = 0;
-    run_on_threads(
-        thread_count(range_count), [&] { compare_ranges(walk, next_range); },
+    platform::RunOnThreads(
+        platform::ThreadsFor(range_count, MaxThreads), [&] { compare_ranges(walk, next_range); },
         [&] { next_range = range_count; });
     if (walk.too_large) {
         return std::nullopt;

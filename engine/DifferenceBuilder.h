@@ -18,7 +18,8 @@ constexpr std::size_t DifferenceRangeBytes = std::size_t{4} << 20;
 // if filled up with 0 bytes.
 //
 // The walk is cut into ranges of `range_bytes` (a positive multiple of 4, so that no word
-// straddles two ranges), which the machine's cores, at most 16, compare at once; each
+// straddles two ranges; any other size is the caller's mistake and throws
+// std::invalid_argument), which the machine's cores, at most 16, compare at once; each
 // reads its range through positional reads in large blocks and skips equal stretches by
 // block compares, and the ranges' records become the section's blocks in file order. The
 // streams must be left alone meanwhile; a failed read shows in their ReadError. Every

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing on Debian 12, builds into build/ and starts the program in a
-# window. Without a display (a machine with no desktop) the window opens on a virtual X
-# server, which stops again when the program ends.
+# Installs what is missing on Debian 12, builds the program alone into build/ (test.sh
+# builds the tests and benchmarks) and starts it in a window. Without a display (a
+# machine with no desktop) the window opens on a virtual X server, which stops again
+# when the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh build
+bash scripts/setup.sh build --target quarvelt
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   n=99

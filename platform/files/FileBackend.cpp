@@ -141,7 +141,8 @@ bool FileBackend::WindowHolds(std::int64_t position) const {
 void FileBackend::LoadWindow(std::int64_t position) {
     Flush();
     if (!window_) {
-        window_ = std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize);
+        // Left uninitialized, as only the bytes read into it are ever looked at.
+        window_.reset(new std::uint8_t[kWindowSize]);
     }
     windowStart_ = position - position % static_cast<std::int64_t>(kWindowSize);
     // Asking for no more than the file holds spares the read that would only find its

@@ -6,6 +6,7 @@
 #include "app/MasterList.h"
 #include "platform/files/TextOutputStream.h"
 #include "tests/app_core/EnginePackage.h"
+#include "tests/support/ThreadLimit.h"
 
 namespace patch_testing {
 namespace {
@@ -365,6 +366,18 @@ TEST_F(ConflictChecksTest, UninstallRestoresAndSavesAfterEachRemoval) {
     EXPECT_EQ(readFile(maps.Child("abc.map")), map_bytes("abc", 256));
     EXPECT_EQ(readFile(maps.Child("bitmaps.map")), AuxiliaryOriginal);
     EXPECT_EQ(shown(), std::vector<std::string>{"same map: first.qv second.qv"});
+}
+
+// With no thread to be had, the calling thread reads every package itself.
+TEST_F(ConflictChecksTest, SecureChecksRunWhenTheSystemGrantsNoThread) {
+    add({"mine.qv", "abc", false, {8}});
+    for (const char* name : {"a.qv", "b.qv", "c.qv", "d.qv"}) {
+        add({name, "xyz", true, {8}});
+    }
+    testing_support::ThreadLimit limit(0);
+    dialogs.QueueChoice(Overwrite);
+    EXPECT_TRUE(run(0, true));
+    EXPECT_EQ(shown(), std::vector<std::string>{"bitmaps: a.qv b.qv c.qv d.qv"});
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <stdexcept>
 
 #include "engine/DifferenceBuilder.h"
 #include "platform/files/BinaryStream.h"
 #include "tests/engine/PatchFixture.h"
+#include "tests/support/ThreadLimit.h"
 
 namespace patch_testing {
 namespace {
@@ -154,6 +156,30 @@ TEST(DifferenceBuilder, MatchesTheWordByWordWalk) {
                 }
             }
         }
+    }
+}
+
+// Where the system grants fewer threads, or none, the threads that run take every range.
+TEST(DifferenceBuilder, SameRecordsOnTheThreadsTheSystemGrants) {
+    std::string unmodded(1 << 16, 'a');
+    std::string modded = unmodded + "tail";
+    for (std::size_t at = 0; at < unmodded.size(); at += 1000) {
+        modded[at] = 'b';
+    }
+    const std::string expected = reference(modded, unmodded);
+    for (int granted : {0, 1}) {
+        testing_support::ThreadLimit limit(granted);
+        EXPECT_EQ(fast(modded, unmodded, 4096), expected) << granted;
+    }
+}
+
+// A range of no words, or one that would cut a word in two, is a caller's mistake.
+TEST(DifferenceBuilder, RefusesARangeThatIsNoWholeNumberOfWords) {
+    for (std::size_t range_bytes : {std::size_t{0}, std::size_t{6}}) {
+        Streams streams(words({1, 2}), words({1, 3}));
+        EXPECT_THROW(BuildDifferences(streams.modded, streams.unmodded, NoLimit, range_bytes),
+                     std::invalid_argument)
+            << range_bytes;
     }
 }
 
