@@ -4,29 +4,35 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/Cases.h"
 #include "bench/ScratchFolder.h"
 #include "bench/Timing.h"
 #include "platform/dialogs/ScriptedDialogService.h"
+#include "platform/files/PosixIo.h"
 
 namespace {
 
 constexpr double MiB = 1 << 20;
 
-// Each run starts with the outputs removed and nothing left to write back, so that the
-// earlier runs' writing does not slow the next one down.
+// Each run starts with the outputs removed, nothing left to write back and no file still
+// being released, so that the earlier runs' work does not slow the next one down.
 double timed_run(const BenchFolder& folder, const std::function<void()>& operation,
                  const std::function<void()>& before = {}) {
     clear_outputs(folder);
     if (before) {
         before();
+    }
+    while (platform::ClosesUnderway() > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ::sync();
     return bench_timing::seconds(operation);

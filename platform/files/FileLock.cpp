@@ -20,8 +20,9 @@ std::unique_ptr<FileLock> FileLock::Open(const FolderItem& file) {
 FileLock::FileLock(int descriptor, dev_t device, ino_t inode)
     : descriptor_(descriptor), device_(device), inode_(inode) {}
 
+// The lock may hold the last reference to a map that a rename replaced.
 FileLock::~FileLock() {
-    ::close(descriptor_);
+    CloseFile(descriptor_);
 }
 
 bool FileLock::IsSameFile(const FileLock& other) const {

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -17,6 +19,7 @@ std::atomic<std::int64_t> writes{0};
 std::atomic<std::int64_t> failing_write{0};
 std::atomic<bool> failure_lasts{false};
 std::atomic<bool> separate_file_systems{false};
+std::atomic<int> closes_underway{0};
 
 // Counts one write; true when the seam makes it fail, with errno set as a full disk does.
 bool disk_full_now() {
@@ -210,6 +213,28 @@ bool SyncFolder(const std::filesystem::path& folder) {
     bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
+}
+
+void CloseFile(int fd) {
+    constexpr off_t kLarge = 16 << 20;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_nlink == 0 && status.st_size >= kLarge) {
+        ++closes_underway;
+        try {
+            std::thread([fd] {
+                ::close(fd);
+                --closes_underway;
+            }).detach();
+            return;
+        } catch (const std::system_error&) {
+            --closes_underway;  // no thread to spare: the caller waits after all
+        }
+    }
+    ::close(fd);
+}
+
+int ClosesUnderway() {
+    return closes_underway.load();
 }
 
 void StartWriteback([[maybe_unused]] int fd, [[maybe_unused]] std::int64_t offset,

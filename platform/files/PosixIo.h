@@ -58,6 +58,15 @@ bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& 
 // survives a power cut. False when it could not.
 bool SyncFolder(const std::filesystem::path& folder);
 
+// Closes `fd`. Where it holds a large file that no name leads to any more (a map that a
+// backup was renamed over), the close runs on a thread of its own: dropping the file's
+// last reference frees its blocks and pages, tens of milliseconds for a map of some
+// hundred MiB, which the caller need not wait for.
+void CloseFile(int fd);
+// How many of those closes are still under way; a benchmark waits for them, so that one
+// run's release does not slow the next.
+int ClosesUnderway();
+
 // A test seam for a full disk. Each WriteFully, AllocateTo, LinkFile and RenameFile call
 // counts as one write, and so does each in-kernel copy that CopyFully asks for.
 // From the `n`-th write on (1 is the next one) the disk is full: that write fails with
