@@ -49,7 +49,9 @@ FolderItem FolderItem::Child(const std::string& name) const {
         child.path_ /= name;
         return child;
     }
-    // A name that starts with a separator still names something inside this folder.
+    // A name holding separators is a path relative to this folder, also when it starts
+    // with one. Its ".." steps are resolved, so it may lead out of the folder: names read
+    // from files are checked with IsPlainName before they get here.
     return FolderItem(path_ / std::filesystem::path(name).relative_path());
 }
 

@@ -19,6 +19,7 @@ public:
     // nothing exists there (a path that "no longer resolves").
     static std::optional<FolderItem> FromAbsolutePath(const std::string& path);
 
+    // The item `name` inside this folder; a name holding '/' is a relative path from it.
     FolderItem Child(const std::string& name) const;
     // Whether `name` names an item directly inside a folder: not empty, no '/' (the only
     // separator here: '\' is an ordinary character of a name), not "." or "..".
