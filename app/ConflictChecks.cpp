@@ -209,7 +209,7 @@ private:
             if (row_not_applied_) {
                 row_not_applied_(c);
             }
-            library_.write();
+            static_cast<void>(library_.write());  // it shows its own alert
         }
     }
 

@@ -166,7 +166,7 @@ void main::folder_lib_push_Action() {
         return;
     }
     libraries[index].address = maps;
-    libraries[index].write();
+    static_cast<void>(libraries[index].write());  // it shows its own alert
     FillLibraryPopup(*this);
     library_popup->SetListIndex(index);
 }
@@ -273,7 +273,7 @@ void main::add_push_Action() {
     entry.description = summary->description;
     entry.target = summary->target;
     libraries[index].patches.push_back(std::move(entry));
-    libraries[index].write();
+    static_cast<void>(libraries[index].write());  // it shows its own alert
     update_patch_list(index);
 }
 
@@ -296,7 +296,7 @@ void main::remove_push_Action() {
         package.Exists() && !package.Delete()) {
         Patch::errorbox("Could not delete the patch file: " + package.AbsolutePath());
     }
-    libraries[index].write();
+    static_cast<void>(libraries[index].write());  // it shows its own alert
     update_patch_list(index);
 }
 

@@ -94,7 +94,7 @@ public:
         for (auto run = batch.begin(); run != batch.end();) {
             auto run_end = end_of_run(run, batch.end());
             auto start = apply_run(run, run_end);
-            bool run_written = start && file_.Write(*start, run_.data(), run_.size());
+            bool run_written = start && file_.Write(*start, run_.data(), run_.size()).result;
             written = written && run_written;
             if (!run_written && !taking_back_) {
                 // A run that could not be read kept its placements as they were; one whose
@@ -119,7 +119,7 @@ public:
         taking_back_ = true;
         bool written = write(replaced_);
         replaced_.clear();
-        return file_.Shrink(original_length_) && written;
+        return file_.Shrink(original_length_).ok() && written;
     }
 
 private:

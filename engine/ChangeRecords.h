@@ -26,11 +26,12 @@ public:
     // later one wins; the file grows with 0 bytes where a record lies beyond its end. A
     // record with a negative offset names no place in the file and is skipped. False when
     // the file could not be grown or written; what was written stays for TakeBack.
-    bool Write(platform::BinaryStream& package, PackageSection section, RecordValue which);
+    [[nodiscard]] bool Write(platform::BinaryStream& package, PackageSection section,
+                             RecordValue which);
     // Gives the file back the bytes the writes replaced, the last write first, and its
     // length from before them. False when not all of them could be put back (the disk is
     // still full): each word then holds its old or its new value.
-    bool TakeBack();
+    [[nodiscard]] bool TakeBack();
 
 private:
     class PlacementWriter;

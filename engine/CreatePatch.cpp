@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <variant>
 
@@ -64,9 +63,9 @@ std::unique_ptr<BinaryStream> open_input(const std::optional<FolderItem>& file,
 // True when `f` is one of the files the snapshot reads: creating the package would wipe
 // that input out before it is read.
 bool is_input(const CreationSnapshot& snapshot, const FolderItem& f) {
-    const auto is_f = [&f](const std::optional<FolderItem>& input) {
-        std::error_code ignored;
-        return input && std::filesystem::equivalent(input->Path(), f.Path(), ignored);
+    const platform::FileStatus destination = platform::StatusAt(f.Path());
+    const auto is_f = [&destination](const std::optional<FolderItem>& input) {
+        return input && platform::StatusAt(input->Path()).IsSameFile(destination);
     };
     return std::any_of(ChangedFiles.begin(), ChangedFiles.end(), [&](ChangedFile file) {
         const InputPair pair = input_pair(snapshot, file);

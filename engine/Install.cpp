@@ -333,7 +333,7 @@ private:
         // While anything stays changed the entry counts as installed, and uninstalling it
         // needs the backup.
         if (backed_up_ && all_back) {
-            all_back = BackupOf(package_.map).Delete();
+            all_back = BackupOf(package_.map).Delete().ok();
         }
         return all_back;
     }

@@ -1,7 +1,6 @@
 #include "engine/MapBackup.h"
 
 #include <cerrno>
-#include <filesystem>
 
 #include "engine/Patch.h"
 #include "engine/SectionReader.h"
@@ -20,8 +19,8 @@ FolderItem backups_folder() {
 // A library may name the backups folder itself as its maps folder; the map would then be
 // its own backup, and replacing it would lose the only unmodded copy.
 bool is_in_backups(const FolderItem& map) {
-    std::error_code ignored;
-    return std::filesystem::equivalent(map.Path().parent_path(), backups_folder().Path(), ignored);
+    return platform::StatusAt(map.Path().parent_path())
+        .IsSameFile(platform::StatusAt(backups_folder().Path()));
 }
 
 bool refuse_backups_as_maps_folder(const FolderItem& map) {
@@ -45,16 +44,16 @@ enum class Standing {
 };
 
 Standing standing(const FolderItem& backup, const FolderItem& map) {
-    std::error_code error;
-    auto status = std::filesystem::symlink_status(backup.Path(), error);
-    if (!std::filesystem::exists(status)) {
+    using Kind = platform::FileStatus::Kind;
+    platform::FileStatus status = platform::StatusAt(backup.Path(), false);
+    if (status.kind == Kind::None) {
         return Standing::Nothing;
     }
-    if (!std::filesystem::is_regular_file(status)) {
+    if (status.kind != Kind::Regular) {
         return Standing::NoFile;
     }
-    return std::filesystem::equivalent(backup.Path(), map.Path(), error) ? Standing::TheMapItself
-                                                                         : Standing::Copy;
+    return status.IsSameFile(platform::StatusAt(map.Path())) ? Standing::TheMapItself
+                                                             : Standing::Copy;
 }
 
 void not_a_separate_copy(const FolderItem& backup) {
@@ -69,17 +68,17 @@ bool cannot_link_here(int error) {
     return error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP;
 }
 
-// Gives the map's file the backup's name too; false, with errno set, when it could not.
-bool link_backup(const FolderItem& map, const FolderItem& backup) {
+// Gives the map's file the backup's name too.
+platform::IoResult link_backup(const FolderItem& map, const FolderItem& backup) {
     // A copy that a killed run left half made would otherwise stay for good.
     platform::AtomicFile::RemoveLeftover(backup.Path());
-    if (!platform::LinkFile(map.Path(), backup.Path())) {
-        return false;
-    }
+    platform::IoResult linked = platform::LinkFile(map.Path(), backup.Path());
     // On disk before the map's rename, so that no power cut keeps the rename and loses
-    // the backup's name.
-    platform::SyncFolder(backups_folder().Path());
-    return true;
+    // the backup's name; a folder that cannot be synced still has it.
+    if (linked) {
+        static_cast<void>(platform::SyncFolder(backups_folder().Path()));
+    }
+    return linked;
 }
 
 }  // namespace
@@ -103,7 +102,7 @@ bool MayBackUp(const FolderItem& map) {
             return true;
         case Standing::TheMapItself:
             // Only the second name goes; should it stay, backing up fails and says so.
-            backup.Delete();
+            static_cast<void>(backup.Delete());
             return true;
         case Standing::NoFile:
             not_a_separate_copy(backup);
@@ -141,10 +140,12 @@ bool MayRestore(const FolderItem& map) {
 
 StepError BackUp(const FolderItem& map, bool written_in_place) {
     FolderItem backup = BackupOf(map);
-    if (!written_in_place && link_backup(map, backup)) {
+    platform::IoResult linked =
+        written_in_place ? platform::IoResult::Failed(EXDEV) : link_backup(map, backup);
+    if (linked) {
         return std::nullopt;
     }
-    bool may_copy = written_in_place || cannot_link_here(errno);
+    bool may_copy = written_in_place || cannot_link_here(linked.error());
     if (may_copy && map.CopyFileTo(backups_folder()) && backup.Exists()) {
         return std::nullopt;
     }
@@ -159,7 +160,9 @@ StepError WriteReplacement(platform::BinaryStream& package, PackageSection secti
     auto replacement = platform::AtomicFile::Create(map.Path());
     if (replacement) {
         SectionReader reader(package, section, SectionReader::WordSize);
-        replacement->Allocate(reader.units() * static_cast<std::int64_t>(SectionReader::WordSize));
+        // A failure is kept, and Commit reports it.
+        static_cast<void>(replacement->Allocate(
+            reader.units() * static_cast<std::int64_t>(SectionReader::WordSize)));
         for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
             replacement->Write(chunk.data(), chunk.size());
         }
@@ -172,20 +175,21 @@ StepError WriteReplacement(platform::BinaryStream& package, PackageSection secti
 
 StepError RestoreBackup(const FolderItem& map) {
     FolderItem backup = BackupOf(map);
-    std::error_code error;
-    if (std::filesystem::equivalent(backup.Path(), map.Path(), error)) {
+    if (platform::StatusAt(backup.Path()).IsSameFile(platform::StatusAt(map.Path()))) {
         if (!backup.Delete()) {
             return "Could not delete the backup: " + backup.AbsolutePath();
         }
         return std::nullopt;
     }
     platform::AtomicFile::RemoveLeftover(map.Path());
-    if (platform::RenameFile(backup.Path(), map.Path())) {
-        platform::SyncFolder(map.Path().parent_path());
-        platform::SyncFolder(backups_folder().Path());
+    platform::IoResult renamed = platform::RenameFile(backup.Path(), map.Path());
+    if (renamed) {
+        // Folders that cannot be synced still hold the new names.
+        static_cast<void>(platform::SyncFolder(map.Path().parent_path()));
+        static_cast<void>(platform::SyncFolder(backups_folder().Path()));
         return std::nullopt;
     }
-    if (errno == EXDEV && backup.CopyFileTo(*map.Parent())) {
+    if (renamed.error() == EXDEV && backup.CopyFileTo(*map.Parent())) {
         // The map stands again, so the backup is no longer needed.
         if (!backup.Delete()) {
             errorbox("Could not delete the backup: " + backup.AbsolutePath());

@@ -22,21 +22,21 @@ platform::FolderItem BackupOf(const platform::FolderItem& map);
 // map's folder, and holds nothing under the map's name. A second name of the map there (a
 // killed install left it; the map is still the original) is removed. False after the
 // error alert.
-bool MayBackUp(const platform::FolderItem& map);
+[[nodiscard]] bool MayBackUp(const platform::FolderItem& map);
 // Whether a "Replace" uninstall finds a backup of `map` to put back: a file, not a folder
 // or a symbolic link. False after the error alert.
-bool MayRestore(const platform::FolderItem& map);
+[[nodiscard]] bool MayRestore(const platform::FolderItem& map);
 
 // Backs `map` up into the backups folder: as a second name of the map's file where both
 // folders share a file system (the map's new content then goes to a new file), otherwise
 // as a copy. A map that the call also writes in place before replacing it (the map "ui"
 // is ui.map) is always copied: a second name would take those writes too.
-StepError BackUp(const platform::FolderItem& map, bool written_in_place);
+[[nodiscard]] StepError BackUp(const platform::FolderItem& map, bool written_in_place);
 // Gives `map` the whole words of `section` as its new content, in one rename.
-StepError WriteReplacement(platform::BinaryStream& package, PackageSection section,
-                           const platform::FolderItem& map);
+[[nodiscard]] StepError WriteReplacement(platform::BinaryStream& package, PackageSection section,
+                                         const platform::FolderItem& map);
 // Puts the backup of `map` back under the map's name, in one step, and removes it from
 // the backups folder: renamed over the map where both folders share a file system,
 // otherwise copied over it and then deleted. A backup that is the map itself (the map is
 // still the original) only loses that name.
-StepError RestoreBackup(const platform::FolderItem& map);
+[[nodiscard]] StepError RestoreBackup(const platform::FolderItem& map);

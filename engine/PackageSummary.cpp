@@ -51,6 +51,5 @@ std::optional<PackageSummary> ReadPackageSummary(const platform::FolderItem& pac
     summary.description =
         ReadUpToZero(*stream, descriptionOffset, std::numeric_limits<std::size_t>::max());
     summary.target = ReadUpToZero(*stream, kMapNameStart, kMapNameMaxLength);
-    stream->Close();
     return summary;
 }

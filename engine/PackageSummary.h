@@ -16,4 +16,4 @@ struct PackageSummary {
 // up to the first 0 byte, at most 31 bytes). None when the package cannot be opened.
 // Both texts are the package's bytes unchanged: UTF-8 as the writer writes it, and any
 // byte that is not valid UTF-8 is kept as it stands for the display to deal with.
-std::optional<PackageSummary> ReadPackageSummary(const platform::FolderItem& package);
+[[nodiscard]] std::optional<PackageSummary> ReadPackageSummary(const platform::FolderItem& package);

@@ -66,13 +66,14 @@ struct PackageRoom {
 // showing the error alert when an input cannot be opened or read, or when the section
 // would not fit into `room`; the difference builder then stops as soon as its records pass
 // the room. create_uni_patch_quick compares the pair of `kind`, the map's pair included.
-std::optional<RecordSection> create_uni_patch_quick(const CreationSnapshot& snapshot,
-                                                    ChangedFile kind, const PackageRoom& room);
-std::optional<RecordSection> create_map_patch_quick(const CreationSnapshot& snapshot,
-                                                    const PackageRoom& room);
+[[nodiscard]] std::optional<RecordSection> create_uni_patch_quick(const CreationSnapshot& snapshot,
+                                                                  ChangedFile kind,
+                                                                  const PackageRoom& room);
+[[nodiscard]] std::optional<RecordSection> create_map_patch_quick(const CreationSnapshot& snapshot,
+                                                                  const PackageRoom& room);
 // The "Replace" section opens the modded map, which the package then copies in blocks.
-std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot,
-                                                 const PackageRoom& room);
+[[nodiscard]] std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot,
+                                                               const PackageRoom& room);
 
 // Installing and uninstalling are all or nothing: every file a call writes is locked
 // before the first write, and a write that fails takes back all the call wrote. The
@@ -85,8 +86,9 @@ std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapsho
 // - a write failed and taking it back failed too (a full copy-on-write disk): the files
 //   are partly patched and the alert says so. The entry counts as installed either way,
 //   so apply gives true and unapply false, and uninstalling puts the files right.
-bool apply(const FolderItem& patchFile, const FolderItem& mapsFolder);
-bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder, bool showDone);
+[[nodiscard]] bool apply(const FolderItem& patchFile, const FolderItem& mapsFolder);
+[[nodiscard]] bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder,
+                           bool showDone);
 // The file offsets of the records of the section for `kind`, in package order; empty when
 // the package has no such section or cannot be opened. For the map that is also so in
 // any package but a "Patch" one, as no other main section holds records.

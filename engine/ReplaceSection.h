@@ -19,7 +19,7 @@ public:
     // The map's length at opening, rounded up to whole words.
     std::int64_t Size() const { return (length_ + 3) / 4 * 4; }
     // Appends the section to `package`; false when the map no longer held all its bytes.
-    bool CopyTo(platform::AtomicFile& package);
+    [[nodiscard]] bool CopyTo(platform::AtomicFile& package);
 
 private:
     platform::FolderItem file_;

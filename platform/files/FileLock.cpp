@@ -1,17 +1,16 @@
 #include "platform/files/FileLock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #include <cerrno>
-
-#include "platform/files/PosixIo.h"
 
 namespace platform {
 
-std::unique_ptr<FileLock> FileLock::Open(const FolderItem& file) {
+std::unique_ptr<FileLock> FileLock::Open(const FolderItem& file, IoResult* why) {
     OpenedFile opened = OpenRegularFile(file.Path(), O_RDONLY);
     if (opened.descriptor < 0) {
+        if (why != nullptr) {
+            *why = opened.result;
+        }
         return nullptr;
     }
     return std::unique_ptr<FileLock>(new FileLock(opened.descriptor, opened.device, opened.inode));
@@ -29,8 +28,9 @@ bool FileLock::IsSameFile(const FileLock& other) const {
     return device_ == other.device_ && inode_ == other.inode_;
 }
 
-bool FileLock::Lock() {
-    return ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+IoResult FileLock::Lock() {
+    IoResult locked = platform::Lock(descriptor_);
+    return locked || locked.error() != EWOULDBLOCK ? IoResult::Done() : locked;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/files/FolderItem.h"
+#include "platform/files/PosixIo.h"
 
 namespace platform {
 
@@ -14,18 +15,20 @@ namespace platform {
 // or by renaming a new file over it.
 class FileLock {
 public:
-    // Opens `file` to lock it; nullptr when it cannot be opened or is no regular file.
-    // A FIFO is not waited for.
-    static std::unique_ptr<FileLock> Open(const FolderItem& file);
+    // Opens `file` to lock it; nullptr when it cannot be opened or is no regular file, and
+    // `why`, when given, then says the system's reason. A FIFO is not waited for.
+    [[nodiscard]] static std::unique_ptr<FileLock> Open(const FolderItem& file,
+                                                        IoResult* why = nullptr);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
     // Whether both were opened on one file (one device and inode), under whatever names.
     bool IsSameFile(const FileLock& other) const;
-    // Takes the lock; false when another open file holds one. A file system without locks
-    // (some network shares) counts as locked, so that it still gets its writes.
-    bool Lock();
+    // Takes the lock; fails with EWOULDBLOCK when another open file holds one. A file
+    // system without locks (some network shares) counts as locked, so that it still gets
+    // its writes.
+    IoResult Lock();
 
 private:
     FileLock(int descriptor, dev_t device, ino_t inode);

@@ -181,7 +181,7 @@ std::optional<XmlDocument> XmlDocument::Load(const FolderItem& file) {
         return std::nullopt;
     }
     std::string text = stream->Read(static_cast<std::size_t>(stream->Length()));
-    if (!IsWellFormed(text)) {
+    if (stream->ReadError() || !IsWellFormed(text)) {
         return std::nullopt;
     }
     auto document = std::make_unique<pugi::xml_document>();
@@ -193,10 +193,11 @@ std::optional<XmlDocument> XmlDocument::Load(const FolderItem& file) {
     return XmlDocument(std::move(document));
 }
 
-bool XmlDocument::Save(const FolderItem& file) const {
-    auto target = AtomicFile::Create(file.Path());
+IoResult XmlDocument::Save(const FolderItem& file) const {
+    IoResult created = IoResult::Done();
+    auto target = AtomicFile::Create(file.Path(), &created);
     if (!target) {
-        return false;
+        return created;
     }
     AtomicFileWriter writer(*target);
     constexpr std::string_view kDeclaration = "<?xml version=\"1.0\"?>\n";

@@ -138,7 +138,7 @@ public:
         choosePatches();
         clickRow(row);
         // The press writes the library anew, or it does not: the file shows which.
-        libraryFile().Delete();
+        std::filesystem::remove(libraryFile().Path());
         dialogs.clear();
     }
 
@@ -174,7 +174,9 @@ const PressCase PressCases[] = {
     {"the package file was deleted",
      {{"a.qv"}},
      0,
-     [](const FolderItem&, const FolderItem& library) { library.Child("a.qv").Delete(); },
+     [](const FolderItem&, const FolderItem& library) {
+         std::filesystem::remove(library.Child("a.qv").Path());
+     },
      {},
      {"error: Could not find the patch file: <library>/a.qv"},
      {"red"},
@@ -184,7 +186,9 @@ const PressCase PressCases[] = {
     {"the map is missing: the engine says so, the flags are written unchanged",
      {{"a.qv"}},
      0,
-     [](const FolderItem& maps, const FolderItem&) { maps.Child("abc.map").Delete(); },
+     [](const FolderItem& maps, const FolderItem&) {
+         std::filesystem::remove(maps.Child("abc.map").Path());
+     },
      {},
      {"error: Could not find the file: abc.map"},
      {"red"},

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ public:
             EXPECT_TRUE(Patch::apply(package, maps));
         }
         if (entry.package_missing) {
-            package.Delete();
+            std::filesystem::remove(package.Path());
         }
         library.patches.push_back({entry.file, entry.applied, "", entry.map});
         dialogs.clear();
@@ -328,7 +329,7 @@ TEST_F(ConflictChecksTest, ByCheckModeAndChoice) {
     for (const ChecksCase& c : Cases) {
         SCOPED_TRACE(c.title);
         library.patches.clear();
-        library.my_file->Delete();
+        std::filesystem::remove(library.my_file->Path());
         rows.clear();
         for (const Entry& entry : c.entries) {
             add(entry);

@@ -214,7 +214,7 @@ TEST(DifferenceBuilder, AShortReadShowsOnTheFileThatShrank) {
         auto m = BinaryStream::Open(temp.child("mod"), false);
         auto o = BinaryStream::Open(temp.child("orig"), false);
         std::filesystem::resize_file(temp.child(shrinking).Path(), 1 << 20);
-        BuildDifferences(*m, *o, NoLimit, 1 << 16);
+        EXPECT_TRUE(BuildDifferences(*m, *o, NoLimit, 1 << 16));
         EXPECT_EQ(m->ReadError(), shrinking == std::string("mod")) << shrinking;
         EXPECT_EQ(o->ReadError(), shrinking == std::string("orig")) << shrinking;
     }

@@ -109,7 +109,7 @@ TEST_F(InstallTest, ABackupThatIsTheMapItselfIsALeftover) {
     EXPECT_EQ(readFile(bitmaps), words({6}));
 
     writeFile(the_map, original);
-    backup("abc.map").Delete();
+    std::filesystem::remove(backup("abc.map").Path());
     std::filesystem::create_hard_link(the_map.Path(), backup("abc.map").Path());
     EXPECT_TRUE(Patch::unapply(patch, maps, true));
     EXPECT_EQ(readFile(the_map), original);
@@ -138,7 +138,7 @@ TEST_F(InstallTest, MissingAuxiliaryFileStopsTheLaterSections) {
             std::vector<FolderItem> files;
             for (int i = 0; i < 3; ++i) {
                 files.push_back(maps.Child(names[i]));
-                files[i].Delete();
+                std::filesystem::remove(files[i].Path());
                 if (i != missing) {
                     writeFile(files[i], words({7}));
                 }
@@ -246,14 +246,14 @@ TEST_F(InstallTest, OverlappingRecordsEndAsWrittenInPackageOrder) {
 
 TEST_F(InstallTest, MissingMapOrBackup) {
     FolderItem replace = package({.patch_type = 1, .main = words({1})});
-    the_map.Delete();
+    std::filesystem::remove(the_map.Path());
     writeFile(backup("abc.map"), original);
     EXPECT_FALSE(Patch::apply(replace, maps));
     EXPECT_FALSE(Patch::unapply(replace, maps, true));
     EXPECT_EQ(readFile(backup("abc.map")), original);
 
     writeFile(the_map, "modded");
-    backup("abc.map").Delete();
+    std::filesystem::remove(backup("abc.map").Path());
     FolderItem bitmaps = map("bitmaps.map", words({3}));
     writeFile(replace, package_bytes(
                            {.patch_type = 1, .main = words({1}), .bitmaps = records({{0, 4, 3}})}));
@@ -389,7 +389,7 @@ TEST_F(InstallTest, FilesThatCannotBeOpened) {
     EXPECT_EQ(word_at(readFile(the_map), 0), 1);
     EXPECT_EQ(readFile(sounds), words({1}));
 
-    the_map.Delete();
+    std::filesystem::remove(the_map.Path());
     temp.makeFolder("maps/abc.map");
     EXPECT_FALSE(Patch::apply(patch, maps));
     writeFile(patch, package_bytes({.patch_type = 1, .main = words({1})}));
@@ -436,7 +436,7 @@ TEST_F(InstallTest, FileLockedByAnotherProgramIsLeftAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.locked << " " << c.patch_type << " " << c.install);
         dialogs.clear();
-        backup("abc.map").Delete();
+        std::filesystem::remove(backup("abc.map").Path());
         if (c.patch_type == 1 && !c.install) {
             writeFile(backup("abc.map"), "the backup");
         }
@@ -499,7 +499,7 @@ TEST_F(InstallTest, AFifoIsAFileThatCannotBeOpened) {
         EXPECT_FALSE(fifo.Blocked());
     }
     FolderItem patch = package({.main = records({{0, 1, 0}})});
-    the_map.Delete();
+    std::filesystem::remove(the_map.Path());
     {
         testing_support::FifoGuard fifo(the_map);
         EXPECT_FALSE(Patch::apply(patch, maps));

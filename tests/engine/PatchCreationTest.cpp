@@ -241,7 +241,7 @@ TEST_F(CreatePatchTest, FailuresLeaveTheDestinationAsItWas) {
         {"modded map deleted",
          [](CreatePatchTest& t) {
              t.choose_maps(t.orig, t.orig);
-             Patch::map_target_f->Delete();
+             std::filesystem::remove(Patch::map_target_f->Path());
              return "Could not open the file: " + Patch::map_target_f->AbsolutePath();
          }},
         {"unmodded ui.map unreadable",
@@ -266,7 +266,7 @@ TEST_F(CreatePatchTest, FailuresLeaveTheDestinationAsItWas) {
             SCOPED_TRACE(::testing::Message() << c.name << (older ? ", older package" : ""));
             reset_creation_state();
             dialogs.clear();
-            package.Delete();
+            std::filesystem::remove(package.Path());
             if (older) {
                 writeFile(package, "an older package");
             }

@@ -28,7 +28,7 @@ protected:
             return false;
         }
         file->Write(text.data(), text.size());
-        return file->Commit();
+        return file->Commit().ok();
     }
     bool write(const std::string& text) { return write(text, target); }
 
@@ -137,9 +137,9 @@ TEST_F(AtomicFileTest, AllocatedLengthIsFilledOrNothingChanges) {
         auto file = AtomicFile::Create(target.Path());
         ASSERT_NE(file, nullptr);
         platform::SimulateFullDisk(c.full_disk_at, false);
-        EXPECT_EQ(file->Allocate(c.length), c.full_disk_at == 0);
+        EXPECT_EQ(file->Allocate(c.length).ok(), c.full_disk_at == 0);
         file->Write("new", 3);
-        EXPECT_EQ(file->Commit(), c.committed);
+        EXPECT_EQ(file->Commit().ok(), c.committed);
         file.reset();
         EXPECT_EQ(readFile(target), c.committed ? "new" : "old");
         EXPECT_EQ(entriesIn(temp.item()), 1u);
