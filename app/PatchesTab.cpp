@@ -263,9 +263,10 @@ void main::add_push_Action() {
                         destination.AbsolutePath());
         return;
     }
-    const std::optional<PackageSummary> summary = ReadPackageSummary(destination);
+    const Made<PackageSummary> summary = ReadPackageSummary(destination);
     if (!summary) {
-        Patch::errorbox("Could not read the patch file: " + destination.AbsolutePath());
+        Patch::errorbox(WithReason("Could not read the patch file: " + destination.AbsolutePath(),
+                                   summary.status().error()));
         return;
     }
     patch_class entry;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Status.h"
 #include "platform/files/FolderItem.h"
 
 // One entry of a library.
@@ -32,5 +33,7 @@ public:
     const std::string& stored_address() const { return stored_address_; }
 
 private:
+    Status write_file() const;
+
     std::string stored_address_;
 };

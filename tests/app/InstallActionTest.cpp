@@ -283,12 +283,14 @@ TEST_F(PressTest, WithoutASelectionNothingHappens) {
 TEST_F(PressTest, AWriteThatCannotBeTakenBackLeavesTheEntryInstalled) {
     const std::string original = readFile(maps.Child("abc.map"));
     show({{"a.qv"}}, maps.AbsolutePath(), 0);
+    const std::string full = "\nNo space left on device";
     const std::string partly =
-        ". The files could not all be changed back either, so they are now partly patched. ";
+        "\nThe files could not all be changed back either, so they are now partly patched. ";
     const std::string failed =
-        "error: Could not write into the file: " + maps.Child("abc.map").AbsolutePath() + partly;
+        "error: Could not write into the file: " + maps.Child("abc.map").AbsolutePath() + full +
+        partly;
     const std::string unsaved =
-        "error: Could not write the library file: " + libraryFile().AbsolutePath();
+        "error: Could not write the library file: " + libraryFile().AbsolutePath() + full;
 
     platform::SimulateFullDisk(1, true);
     press(window.install_push);

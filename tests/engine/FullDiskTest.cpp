@@ -1,4 +1,5 @@
 // Every operation that writes, with the disk full at each of its writes in turn.
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,7 +19,7 @@ using Files = std::map<std::string, std::string>;
 class FullDiskTest : public PatchTest {
 public:
     ~FullDiskTest() override {
-        platform::SimulateFullDisk(0, false);
+        platform::ClearInjectedFaults();
         platform::SimulateSeparateFileSystems(false);
     }
 
@@ -60,6 +61,23 @@ public:
         return bytes;
     }();
     std::string replacement = map_bytes("abc", 3000);
+
+    // A section longer than one buffered read of the package, so that the package is read
+    // again after its header: every other word of the map's first 80000 bytes.
+    std::vector<Record> long_list = [this] {
+        std::vector<Record> list;
+        for (std::int32_t offset = 0; offset < 80000; offset += 8) {
+            list.push_back({offset, offset + 1, word_at(original, offset)});
+        }
+        return list;
+    }();
+    std::string long_installed = [this] {
+        std::string bytes = original;
+        for (const Record& r : long_list) {
+            set_word(bytes, static_cast<std::size_t>(r.offset), r.new_value);
+        }
+        return bytes;
+    }();
 
     // Auxiliary files with a section each, written after one another and before the map.
     std::string aux_before = words({1, 2, 3, 4});
@@ -107,6 +125,22 @@ const FaultCase cases[] = {
      [](FullDiskTest& t) {
          t.map("abc.map", t.installed);
          t.file("p.qv", package_bytes({.main = records(t.spread)}));
+     },
+     [](FullDiskTest& t) { return Patch::unapply(t.package(), t.maps, true); },
+     {},
+     false},
+    {"install of a long section",
+     [](FullDiskTest& t) {
+         t.map("abc.map", t.original);
+         t.file("p.qv", package_bytes({.main = records(t.long_list)}));
+     },
+     [](FullDiskTest& t) { return Patch::apply(t.package(), t.maps); },
+     {},
+     true},
+    {"uninstall of a long section",
+     [](FullDiskTest& t) {
+         t.map("abc.map", t.long_installed);
+         t.file("p.qv", package_bytes({.main = records(t.long_list)}));
      },
      [](FullDiskTest& t) { return Patch::unapply(t.package(), t.maps, true); },
      {},
@@ -300,6 +334,97 @@ TEST_F(FullDiskTest, EveryWriteFailingInTurnChangesNothingAndShowsOneAlert) {
     }
 }
 
+// A read or an fsync that fails, in turn at each point of each case, once or from then on:
+// a failed read of the package, a map or an auxiliary file fails the call, which takes
+// back what it wrote and says why; so does an fsync, but for those of a folder after its
+// names are made, which the call goes on from.
+TEST_F(FullDiskTest, EveryReadAndSyncFailingInTurnFailsTheCallAndChangesNothing) {
+    struct Fault {
+        const char* name;
+        platform::SystemCall call;
+        bool partly;
+    };
+    const Fault faults[] = {{"read", platform::SystemCall::Read, false},
+                            {"short read", platform::SystemCall::Read, true},
+                            {"fsync", platform::SystemCall::Sync, false}};
+    for (const FaultCase& c : cases) {
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << fault.name);
+            clear_folders();
+            c.arrange(*this);
+            platform::ClearInjectedFaults();
+            const std::optional<bool> succeeded = c.run(*this);
+            const std::int64_t calls = platform::CallsCounted(fault.call);
+            const Files done = files();
+            for (bool lasting : {false, true}) {
+                for (std::int64_t n = 1; n <= calls; ++n) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "call " << n << (lasting ? ", lasting" : ""));
+                    clear_folders();
+                    c.arrange(*this);
+                    const Files expected = files();
+                    dialogs.clear();
+                    platform::ClearInjectedFaults();
+                    platform::InjectFault({fault.call, n, EIO, lasting, fault.partly});
+                    const std::optional<bool> result = c.run(*this);
+                    platform::ClearInjectedFaults();
+
+                    const std::vector<std::string> texts = dialogs.texts();
+                    if (fault.call == platform::SystemCall::Sync &&
+                        (texts.empty() ||
+                         texts == std::vector<std::string>{"Patch Created Succesfully"} ||
+                         texts.back().starts_with("Patch "))) {
+                        EXPECT_EQ(result, succeeded) << "a folder that cannot be synced";
+                        EXPECT_TRUE(files() == done);
+                        continue;
+                    }
+                    ASSERT_EQ(texts.size(), 1u);
+                    EXPECT_EQ(dialogs.shown()[0].kind, Kind::Alert);
+                    EXPECT_NE(result, true);
+                    EXPECT_TRUE(texts[0].ends_with("\nInput/output error")) << texts[0];
+                    if (fault.call == platform::SystemCall::Read) {
+                        EXPECT_TRUE(texts[0].starts_with("Could not read the file: ") ||
+                                    texts[0].starts_with("Could not back up the map") ||
+                                    texts[0].starts_with("Could not restore the backup"))
+                            << texts[0];
+                    }
+                    EXPECT_TRUE(files() == expected);
+                }
+            }
+        }
+    }
+}
+
+// Reading the offsets of a package fails as soon as any read of it does: the offsets are
+// then unknown. A package that cannot be opened has none.
+TEST_F(FullDiskTest, ReturnOffsetsFailsWhenAReadDoes) {
+    const FolderItem patch =
+        file("p.qv", package_bytes({.main = records(spread), .sounds = records(long_list)}));
+    platform::ClearInjectedFaults();
+    ASSERT_TRUE(Patch::return_offsets(patch, ChangedFile::Sounds));
+    const std::int64_t reads = platform::CallsCounted(platform::SystemCall::Read);
+    ASSERT_GT(reads, 0);
+    for (std::int64_t n = 1; n <= reads; ++n) {
+        SCOPED_TRACE(n);
+        platform::ClearInjectedFaults();
+        platform::InjectFault({platform::SystemCall::Read, n, EIO});
+        const Made<std::vector<std::int32_t>> offsets =
+            Patch::return_offsets(patch, ChangedFile::Sounds);
+        platform::ClearInjectedFaults();
+        ASSERT_FALSE(offsets);
+        EXPECT_EQ(offsets.status().what(), Status::Failed::Read);
+        EXPECT_EQ(offsets.status().file(), patch);
+        EXPECT_EQ(offsets.status().error(), EIO);
+    }
+    platform::InjectFault({platform::SystemCall::Open, 1, EACCES});
+    const Made<std::vector<std::int32_t>> unopened =
+        Patch::return_offsets(patch, ChangedFile::Sounds);
+    platform::ClearInjectedFaults();
+    ASSERT_TRUE(unopened);
+    EXPECT_TRUE(unopened->empty());
+    EXPECT_TRUE(dialogs.texts().empty());
+}
+
 // A write that fails is named; when taking the call back fails too, the alert says that
 // the files are partly patched, and the entry counts as installed either way.
 TEST_F(FullDiskTest, AlertsNameTheFileAndSayWhenItCouldNotBeTakenBack) {
@@ -309,9 +434,10 @@ TEST_F(FullDiskTest, AlertsNameTheFileAndSayWhenItCouldNotBeTakenBack) {
                                                    .bitmaps = bitmaps_records,
                                                    .sounds = sounds_records}));
     const std::string sounds_failed =
-        "Could not write into the file: " + maps.Child("sounds.map").AbsolutePath();
+        "Could not write into the file: " + maps.Child("sounds.map").AbsolutePath() +
+        "\nNo space left on device";
     const std::string partly =
-        ". The files could not all be changed back either, so they are now partly patched. ";
+        "\nThe files could not all be changed back either, so they are now partly patched. ";
     // The writes in turn: bitmaps.map, sounds.map, then the map.
     auto run = [&](std::int64_t failing, bool lasting, bool install) {
         dialogs.clear();
@@ -377,8 +503,9 @@ TEST_F(FullDiskTest, FailedWriteTakesEverySectionBack) {
     EXPECT_TRUE(readFile(the_map()) == original);
     EXPECT_EQ(readFile(bitmaps), words({1, 2}));
     EXPECT_EQ(readFile(sounds), words({3}));
-    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Could not write into the file: " +
-                                                        the_map().AbsolutePath()});
+    EXPECT_EQ(dialogs.texts(),
+              std::vector<std::string>{"Could not write into the file: " +
+                                       the_map().AbsolutePath() + "\nNo space left on device"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/files/PosixIo.h"
 #include "tests/engine/PatchFixture.h"
+#include "tests/support/Alerts.h"
 #include "tests/support/Fifo.h"
 
 namespace patch_testing {
@@ -294,18 +295,23 @@ TEST_F(InstallTest, BackupThatIsNoSeparateCopyIsRefused) {
 
 TEST_F(InstallTest, ReturnOffsets) {
     using Offsets = std::vector<std::int32_t>;
+    // The list, or none when the package could not be read.
+    auto offsets = [](const FolderItem& package, ChangedFile kind) -> std::optional<Offsets> {
+        Made<Offsets> listed = Patch::return_offsets(package, kind);
+        return listed ? std::optional(*listed) : std::nullopt;
+    };
     FolderItem patch = package(
         {.main = records({{0, 1, 2}}), .sounds = records({{64, 1, 2}, {1028, 3, 4}, {-8, 0, 0}})});
-    EXPECT_EQ(Patch::return_offsets(patch, ChangedFile::Sounds), (Offsets{64, 1028}));
-    EXPECT_TRUE(Patch::return_offsets(patch, ChangedFile::Ui).empty());
-    EXPECT_TRUE(Patch::return_offsets(patch, ChangedFile::Bitmaps).empty());
-    EXPECT_EQ(Patch::return_offsets(patch, ChangedFile::Map), Offsets{0});
-    EXPECT_TRUE(Patch::return_offsets(work.Child("missing.qv"), ChangedFile::Sounds).empty());
-    EXPECT_TRUE(
-        Patch::return_offsets(temp.makeFolder("work/folder.qv"), ChangedFile::Sounds).empty());
+    EXPECT_EQ(offsets(patch, ChangedFile::Sounds), (Offsets{64, 1028}));
+    EXPECT_EQ(offsets(patch, ChangedFile::Ui), Offsets{});
+    EXPECT_EQ(offsets(patch, ChangedFile::Bitmaps), Offsets{});
+    EXPECT_EQ(offsets(patch, ChangedFile::Map), Offsets{0});
+    // A package that cannot be opened changes nothing that the checks need to know of.
+    EXPECT_EQ(offsets(work.Child("missing.qv"), ChangedFile::Sounds), Offsets{});
+    EXPECT_EQ(offsets(temp.makeFolder("work/folder.qv"), ChangedFile::Sounds), Offsets{});
     // A "Replace" package's main section holds the map's words, not records.
     writeFile(patch, package_bytes({.patch_type = 1, .main = words({12, 5, 0})}));
-    EXPECT_TRUE(Patch::return_offsets(patch, ChangedFile::Map).empty());
+    EXPECT_EQ(offsets(patch, ChangedFile::Map), Offsets{});
     EXPECT_TRUE(texts().empty());
 }
 
@@ -397,7 +403,7 @@ TEST_F(InstallTest, FilesThatCannotBeOpened) {
     EXPECT_FALSE(backup("abc.map").Exists());
 
     std::string map_path = maps.Child("abc.map").AbsolutePath();
-    EXPECT_EQ(texts(),
+    EXPECT_EQ(testing_support::firstLines(texts()),
               (std::vector<std::string>{
                   "Could not open the file: " + folder_package.AbsolutePath(),
                   "Could not open the file: " + maps.Child("bitmaps.map").AbsolutePath(),

@@ -9,6 +9,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryStream.h"
 #include "tests/engine/PatchFixture.h"
+#include "tests/support/Alerts.h"
 
 namespace patch_testing {
 namespace {
@@ -278,7 +279,8 @@ TEST_F(CreatePatchTest, FailuresLeaveTheDestinationAsItWas) {
             if (older) {
                 EXPECT_EQ(readFile(package), "an older package");
             }
-            EXPECT_EQ(dialogs.texts(), std::vector<std::string>{expected});
+            EXPECT_EQ(testing_support::firstLines(dialogs.texts()),
+                      std::vector<std::string>{expected});
             ASSERT_FALSE(dialogs.shown().empty());
             EXPECT_EQ(dialogs.shown()[0].kind, Kind::Alert);
         }
@@ -415,7 +417,8 @@ TEST_F(CreatePatchTest, PackageThatCannotBeCreated) {
     Patch::create_patch(unreachable);
     EXPECT_FALSE(unreachable.Exists());
     EXPECT_EQ(dialogs.texts(),
-              std::vector<std::string>{"Could not create the file: " + unreachable.AbsolutePath()});
+              std::vector<std::string>{"Could not create the file: " + unreachable.AbsolutePath() +
+                                       "\nNo such file or directory"});
 }
 
 }  // namespace

@@ -43,9 +43,10 @@ TEST(SectionReaderTest, ASectionCountsOnlyTheWholeUnitsThatLieInTheFile) {
         EXPECT_EQ(SectionReader(*stream, c.section, SectionReader::WordSize).units(), c.words);
     }
 
-    const std::vector<std::int32_t> offsets = RecordOffsets(*stream, {80, kClaim});
-    EXPECT_EQ(offsets, (std::vector<std::int32_t>{4, 8}));
-    EXPECT_LE(offsets.capacity(), 2u) << "reserved for the claim, not for the file";
+    const Made<std::vector<std::int32_t>> offsets = RecordOffsets(*stream, package, {80, kClaim});
+    ASSERT_TRUE(offsets);
+    EXPECT_EQ(*offsets, (std::vector<std::int32_t>{4, 8}));
+    EXPECT_LE(offsets->capacity(), 2u) << "reserved for the claim, not for the file";
 }
 
 // A read that fails inside the section ends it and is reported; what came before stays
