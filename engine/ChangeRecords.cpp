@@ -74,7 +74,7 @@ public:
     // Writes `batch`, grouping it into runs in file order, and keeps what the runs handed
     // to the file replaced; fails when the file could not be grown, read or written. It
     // stops at the first failure unless it is taking writes back, where every word that
-    // can still be restored counts.
+    // can still be restored counts. A run that would change no byte is not written.
     Status write(std::vector<Placement>& batch) {
         if (batch.empty()) {
             return Status::Done();
@@ -94,21 +94,30 @@ public:
         for (auto run = batch.begin(); run != batch.end();) {
             auto run_end = end_of_run(run, batch.end());
             std::uint32_t start = run->offset;
-            Status run_written = Status::Of(Status::Failed::Read, name_, apply_run(run, run_end));
+            bool changes = false;
+            Status run_written =
+                Status::Of(Status::Failed::Read, name_, apply_run(run, run_end, changes));
             bool was_read = run_written.ok();
-            if (was_read) {
-                run_written = Status::Of(Status::Failed::WriteInto, name_,
-                                         file_.Write(start, run_.data(), run_.size()).result);
-            } else if (taking_back_) {
+            std::size_t count = 0;
+            if (was_read && changes) {
+                platform::Transferred<std::size_t> put =
+                    file_.Write(start, run_.data(), run_.size());
+                count = put.count;
+                run_written = Status::Of(Status::Failed::WriteInto, name_, put.result);
+            } else if (!was_read && taking_back_) {
                 run_written = write_alone(run, run_end);
             }
             if (written) {
                 written = run_written;
             }
             if (!run_written && !taking_back_) {
-                // A run that could not be read kept its placements as they were; one whose
-                // write failed may stand in part.
-                batch.erase(was_read ? run_end : run, batch.end());
+                // What the call must take back is what the file holds now: nothing of a run
+                // that could not be read, or whose write failed before it wrote anything,
+                // and the bytes that a write cut short did write.
+                std::vector<Placement> written_part =
+                    was_read ? undo_of_part(run, run_end, start, count) : std::vector<Placement>{};
+                batch.erase(run, batch.end());
+                batch.insert(batch.end(), written_part.begin(), written_part.end());
                 break;
             }
             run = run_end;
@@ -139,6 +148,29 @@ private:
         } else {
             replaced_.insert(replaced_.end(), batch.begin(), batch.end());
         }
+    }
+
+    // The run [first, last), applied to run_ and written from `start` as far as `count`
+    // bytes: four-byte placements that put back what those bytes held before, for a write
+    // that stopped part of the way. run_ goes back to the file's bytes for that.
+    std::vector<Placement> undo_of_part(std::vector<Placement>::iterator first,
+                                        std::vector<Placement>::iterator last, std::uint32_t start,
+                                        std::size_t count) {
+        for (auto placement = last; placement != first;) {
+            --placement;
+            std::swap_ranges(placement->bytes.begin(), placement->bytes.end(),
+                             run_.begin() + (placement->offset - start));
+        }
+        std::vector<Placement> undo;
+        for (std::size_t at = 0; at < count; at += 4) {
+            // The last may reach past what was written: those bytes hold the file's own.
+            std::size_t from = std::min(at, run_.size() - 4);
+            Placement placement{start + static_cast<std::uint32_t>(from), 0, {}};
+            std::copy_n(run_.begin() + static_cast<std::ptrdiff_t>(from), 4,
+                        placement.bytes.begin());
+            undo.push_back(placement);
+        }
+        return undo;
     }
 
     // Writes each placement on its own, in the order they are applied: what takes writes
@@ -177,11 +209,12 @@ private:
     }
 
     // Reads the run's bytes into run_ and applies its placements in package order, each
-    // taking the bytes it replaced in exchange; fails when the run could not be read, and
-    // leaves the placements as they were. pread costs no more than copying out of a
-    // read-only mapping and maps no pages in and out.
+    // taking the bytes it replaced in exchange; `changes` says whether any byte differs
+    // now. Fails when the run could not be read, and leaves the placements as they were.
+    // pread costs no more than copying out of a read-only mapping and maps no pages in and
+    // out.
     platform::IoResult apply_run(std::vector<Placement>::iterator first,
-                                 std::vector<Placement>::iterator last) {
+                                 std::vector<Placement>::iterator last, bool& changes) {
         std::uint32_t start = first->offset;
         std::uint32_t end = 0;
         for (auto placement = first; placement != last; ++placement) {
@@ -195,8 +228,9 @@ private:
             std::sort(first, last, by_order);
         }
         for (auto placement = first; placement != last; ++placement) {
-            std::swap_ranges(placement->bytes.begin(), placement->bytes.end(),
-                             run_.begin() + (placement->offset - start));
+            auto at = run_.begin() + (placement->offset - start);
+            changes = changes || !std::equal(placement->bytes.begin(), placement->bytes.end(), at);
+            std::swap_ranges(placement->bytes.begin(), placement->bytes.end(), at);
         }
         return platform::IoResult::Done();
     }

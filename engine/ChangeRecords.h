@@ -33,7 +33,7 @@ public:
                  PackageSection section, RecordValue which);
     // Gives the file back the bytes the writes replaced, the last write first, and its
     // length from before them. False when not all of them could be put back (the disk is
-    // still full): each word then holds its old or its new value.
+    // still full): each byte then holds its old or its new value, and some differ.
     [[nodiscard]] bool TakeBack();
 
 private:

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -278,8 +279,9 @@ TEST_F(PressTest, WithoutASelectionNothingHappens) {
     EXPECT_EQ(readFile(maps.Child("abc.map")), map_bytes("abc", 256));
 }
 
-// With the disk staying full an install cannot be taken back either: the entry counts as
-// installed so that "Uninstall" is offered, and a failed uninstall leaves it so.
+// A write that stops part of the way on a disk that stays full cannot be taken back
+// either: the entry counts as installed so that "Uninstall" is offered, and an uninstall
+// that can write nothing leaves it so.
 TEST_F(PressTest, AWriteThatCannotBeTakenBackLeavesTheEntryInstalled) {
     const std::string original = readFile(maps.Child("abc.map"));
     show({{"a.qv"}}, maps.AbsolutePath(), 0);
@@ -287,28 +289,25 @@ TEST_F(PressTest, AWriteThatCannotBeTakenBackLeavesTheEntryInstalled) {
     const std::string partly =
         "\nThe files could not all be changed back either, so they are now partly patched. ";
     const std::string failed =
-        "error: Could not write into the file: " + maps.Child("abc.map").AbsolutePath() + full +
-        partly;
+        "error: Could not write into the file: " + maps.Child("abc.map").AbsolutePath() + full;
     const std::string unsaved =
         "error: Could not write the library file: " + libraryFile().AbsolutePath() + full;
 
-    platform::SimulateFullDisk(1, true);
+    platform::InjectFault({platform::WriteLikeCalls, 1, ENOSPC, true, true});
     press(window.install_push);
     EXPECT_EQ(rowColours(), std::vector<std::string>{"green"});
     EXPECT_EQ(window.install_push->Caption(), "Uninstall");
     EXPECT_EQ(flagsInMemory(), std::vector<bool>{true});
 
     press(window.install_push);
-    platform::SimulateFullDisk(0, false);
+    platform::ClearInjectedFaults();
     EXPECT_EQ(rowColours(), std::vector<std::string>{"green"});
     EXPECT_EQ(window.install_push->Caption(), "Uninstall");
-    EXPECT_EQ(shown(), (std::vector<std::string>{
-                           failed + "The patch counts as installed: uninstall it once the disk "
-                                    "has room to put them right.",
-                           unsaved,
-                           failed + "The patch still counts as installed: uninstall it again "
-                                    "once the disk has room to put them right.",
-                           unsaved}));
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{failed + partly +
+                                            "The patch counts as installed: uninstall it once "
+                                            "the disk has room to put them right.",
+                                        unsaved, failed, unsaved}));
 
     press(window.install_push);
     EXPECT_EQ(readFile(maps.Child("abc.map")), original);

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string_view>
+#include <utility>
 
 #include "engine/Library.h"
 #include "platform/files/AtomicFile.h"
@@ -145,6 +147,17 @@ const FaultCase cases[] = {
      [](FullDiskTest& t) { return Patch::unapply(t.package(), t.maps, true); },
      {},
      false},
+    {"install into a map with holes",
+     [](FullDiskTest& t) {
+         // A sparse file, as a map copied by some tools is: the record's word lies in a hole,
+         // which a full disk has no block for.
+         t.map("abc.map", t.original.substr(0, 4096));
+         std::filesystem::resize_file(t.the_map().Path(), 1 << 20);
+         t.file("p.qv", package_bytes({.main = records({{600000, 9, 0}})}));
+     },
+     [](FullDiskTest& t) { return Patch::apply(t.package(), t.maps); },
+     {},
+     true},
     {"install with auxiliary sections",
      [](FullDiskTest& t) {
          t.map("abc.map", t.original);
@@ -265,13 +278,16 @@ const FaultCase cases[] = {
      {"work/out.qv"}},
 };
 
-// Each word of `now` is the word of `before` or of `done` at that place.
-void expect_each_word_old_or_new(const std::string& now, const std::string& before,
-                                 const std::string& done) {
+// Each unit of `now` (a word, or a byte where a write may stop inside a word) is the one
+// of `before` or of `done` at that place.
+void expect_each_unit_old_or_new(const std::string& now, const std::string& before,
+                                 const std::string& done, std::size_t unit) {
     ASSERT_EQ(now.size(), before.size());
-    for (std::size_t at = 0; at + 4 <= now.size(); at += 4) {
-        std::int32_t word = word_at(now, at);
-        EXPECT_TRUE(word == word_at(before, at) || word == word_at(done, at)) << "at " << at;
+    for (std::size_t at = 0; at + unit <= now.size(); at += unit) {
+        std::string_view part = std::string_view(now).substr(at, unit);
+        EXPECT_TRUE(part == std::string_view(before).substr(at, unit) ||
+                    part == std::string_view(done).substr(at, unit))
+            << "at " << at;
     }
 }
 
@@ -299,17 +315,25 @@ TEST_F(FullDiskTest, EveryWriteFailingInTurnChangesNothingAndShowsOneAlert) {
         }
         const Files uninstalled = files();
 
-        for (bool lasting : {false, true}) {
+        for (auto [lasting, cut_short] : {std::pair{false, false}, std::pair{true, false},
+                                          std::pair{false, true}, std::pair{true, true}}) {
             for (std::int64_t n = 1; n <= writes; ++n) {
                 SCOPED_TRACE(::testing::Message()
-                             << "write " << n << (lasting ? ", disk stays full" : ""));
+                             << "write " << n << (cut_short ? " cut short" : "")
+                             << (lasting ? ", disk stays full" : ""));
                 clear_folders();
                 c.arrange(*this);
                 Files expected = files();
                 dialogs.clear();
-                platform::SimulateFullDisk(n, lasting);
+                if (cut_short) {
+                    // The n-th write-like call does half its work before the disk is full.
+                    platform::ClearInjectedFaults();
+                    platform::InjectFault({platform::WriteLikeCalls, n, ENOSPC, lasting, true});
+                } else {
+                    platform::SimulateFullDisk(n, lasting);
+                }
                 std::optional<bool> result = c.run(*this);
-                platform::SimulateFullDisk(0, false);
+                platform::ClearInjectedFaults();
 
                 auto shown = dialogs.shown();
                 ASSERT_EQ(shown.size(), 1u);
@@ -320,11 +344,14 @@ TEST_F(FullDiskTest, EveryWriteFailingInTurnChangesNothingAndShowsOneAlert) {
                     EXPECT_TRUE(now == expected);
                     continue;
                 }
-                ASSERT_TRUE(lasting && c.partly_result);
+                // Only bytes that were written can stay changed: a first write that failed
+                // before it wrote anything leaves nothing to take back.
+                ASSERT_TRUE(lasting && c.partly_result && (n > 1 || cut_short));
                 EXPECT_EQ(result, c.partly_result);
                 for (const char* name : {"maps/abc.map", "maps/bitmaps.map", "maps/sounds.map"}) {
                     if (expected.contains(name) && now[name] != expected[name]) {
-                        expect_each_word_old_or_new(now[name], expected[name], done.at(name));
+                        expect_each_unit_old_or_new(now[name], expected[name], done.at(name),
+                                                    cut_short ? 1 : 4);
                     }
                 }
                 EXPECT_TRUE(Patch::unapply(package(), maps, false));
@@ -462,6 +489,35 @@ TEST_F(FullDiskTest, AlertsNameTheFileAndSayWhenItCouldNotBeTakenBack) {
               std::vector<std::string>{sounds_failed + partly +
                                        "The patch still counts as installed: uninstall it again "
                                        "once the disk has room to put them right."});
+}
+
+// Taking a call back cuts a file only when it grew: a truncation to the length a file has
+// changes nothing, and on a full copy-on-write disk it may fail. One that grew and cannot
+// be cut back stays changed.
+TEST_F(FullDiskTest, TakingBackCutsOnlyAFileThatGrew) {
+    for (bool grows : {false, true}) {
+        SCOPED_TRACE(grows ? "a record beyond the end" : "records inside the map");
+        dialogs.clear();
+        map("abc.map", original);
+        FolderItem patch =
+            file("p.qv", package_bytes({.main = records({{64, 1, word_at(original, 64)},
+                                                         {80000, 2, word_at(original, 80000)},
+                                                         {grows ? 120000 : 40000, 3, 0}})}));
+        // The third run's write fails; every truncation would.
+        platform::SimulateFullDisk(grows ? 4 : 3, false);
+        platform::InjectFault({platform::SystemCall::Truncate, 1, ENOSPC, true});
+        bool result = Patch::apply(patch, maps);
+        const std::int64_t truncations = platform::CallsCounted(platform::SystemCall::Truncate);
+        platform::ClearInjectedFaults();
+
+        EXPECT_EQ(result, grows);
+        EXPECT_EQ(truncations, grows ? 1 : 0);
+        ASSERT_EQ(dialogs.texts().size(), 1u);
+        EXPECT_EQ(dialogs.texts()[0].find("partly patched") != std::string::npos, grows);
+        if (!grows) {
+            EXPECT_TRUE(readFile(the_map()) == original);
+        }
+    }
 }
 
 // A section too long to be written in one turn: a failure in the last turn also takes
