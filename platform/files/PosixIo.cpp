@@ -9,9 +9,11 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
-#include <system_error>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include "platform/threads/RunOnThreads.h"
 
 namespace platform {
 
@@ -537,15 +539,15 @@ void CloseFile(int fd) {
     FileStatus status = StatusOf(fd);
     if (status.kind == FileStatus::Kind::Regular && status.links == 0 && status.length >= kLarge) {
         ++closes_underway;
-        try {
-            std::thread([fd] {
-                sys_close(fd);
-                --closes_underway;
-            }).detach();
+        std::optional<std::thread> closer = StartThread([fd] {
+            sys_close(fd);
+            --closes_underway;
+        });
+        if (closer) {
+            closer->detach();
             return;
-        } catch (const std::system_error&) {
-            --closes_underway;  // no thread to spare: the caller waits after all
         }
+        --closes_underway;  // no thread to spare: the caller waits after all
     }
     sys_close(fd);
 }

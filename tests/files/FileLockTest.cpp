@@ -7,6 +7,7 @@
 
 #include "platform/files/FileLock.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ThreadLimit.h"
 
 using platform::FileLock;
 using testing_support::TempFolder;
@@ -47,6 +48,20 @@ TEST(FileLockTest, EndsAtOnceWhileTheFileHasANameAndSoonOnceItHasNone) {
     while (stillOpen(map) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    EXPECT_FALSE(stillOpen(map));
+}
+
+// Where the system grants no thread, the lock of a large file with no name left closes on
+// the calling thread, at once.
+TEST(FileLockTest, WithoutAThreadTheLastReferenceClosesAtOnce) {
+    TempFolder temp;
+    const platform::FolderItem map = temp.child("abc.map");
+    writeFile(map, std::string(32 << 20, 'm'));
+    auto lock = FileLock::Open(map);
+    ASSERT_TRUE(lock && lock->Lock());
+    ASSERT_TRUE(map.Delete());
+    testing_support::ThreadLimit limit(0);
+    lock.reset();
     EXPECT_FALSE(stillOpen(map));
 }
 
