@@ -113,8 +113,9 @@ std::unique_ptr<AtomicFile> AtomicFile::Create(const std::filesystem::path& targ
         if (!clear_temporary_name(temporary, result)) {
             break;
         }
-        // A new file, so nothing is ever written through a link that stood there.
-        int fd = CreateNewFile(temporary, 0666, result);
+        // A new file, so nothing is ever written through a link that stood there; only its
+        // owner may read it until Commit gives it the target's permissions.
+        int fd = CreateNewFile(temporary, 0600, result);
         if (fd < 0 && result.error() == EEXIST) {
             continue;  // another writer made its own meanwhile
         }
@@ -204,13 +205,16 @@ void AtomicFile::CopyFrom(int source, std::int64_t offset, std::int64_t count) {
                                : (copied.result ? IoResult::Failed(0) : copied.result));
 }
 
+// The target's permissions, or for a new target those a new file gets. A symbolic link at
+// the target's name is followed: the rename replaces the link with the new file, which
+// takes the permissions of the file the link led to, as the link's own (0777 on Linux)
+// would open it to everyone.
 void AtomicFile::keepTargetPermissions() {
     FileStatus target = StatusAt(target_);
+    mode_t mode = target.kind == FileStatus::Kind::None ? NewFileMode() : target.mode;
     // A file system without permission bits (FAT, some network shares) refuses the
     // change and still takes the content.
-    if (target.kind != FileStatus::Kind::None) {
-        static_cast<void>(ChangeMode(fd_, target.mode));
-    }
+    static_cast<void>(ChangeMode(fd_, mode));
 }
 
 IoResult AtomicFile::Commit() {
@@ -220,12 +224,11 @@ IoResult AtomicFile::Commit() {
     if (failure_ && written_ < allocated_) {
         fail(IoResult::Failed(0));  // the writes fell short of the length allocated
     }
+    // Once all is written, so that the bytes are never open to more readers than the
+    // target's; then on disk with them before the rename: after a crash the target holds
+    // the old bytes or the new ones, never an empty file.
     if (failure_) {
         keepTargetPermissions();
-    }
-    // On disk before the rename: after a crash the target holds the old bytes or the new
-    // ones, never an empty file.
-    if (failure_) {
         fail(Sync(fd_));
     }
     if (failure_) {

@@ -48,8 +48,9 @@ public:
     // kernel where it can. A failure, or a source that holds fewer bytes, is kept and
     // makes Commit() fail.
     void CopyFrom(int source, std::int64_t offset, std::int64_t count);
-    // Gives the temporary file the target's permissions, puts its bytes on disk, renames
-    // it over the target and puts the folder's new name on disk too. When it failed, or an
+    // Puts the temporary file's bytes on disk, gives it the target's permissions (those of
+    // a new file for a new target: until then only its owner may read it), renames it
+    // over the target and puts the folder's new name on disk too. When it failed, or an
     // earlier write did, the target keeps what it held and the result says why.
     IoResult Commit();
 

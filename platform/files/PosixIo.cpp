@@ -448,6 +448,17 @@ IoResult ChangeMode(int fd, mode_t mode) {
     return result_of(sys_fchmod(fd, mode));
 }
 
+mode_t NewFileMode() {
+    // umask() only reads the mask by setting it: done once, before any file of the run is
+    // likely to be made in another thread, which would meanwhile get no mask.
+    static const mode_t mode = [] {
+        mode_t mask = ::umask(022);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
 IoResult Lock(int fd) {
     return result_of(sys_flock(fd, LOCK_EX | LOCK_NB));
 }

@@ -85,6 +85,9 @@ IoResult Truncate(int fd, std::int64_t length);
 IoResult Sync(int fd);
 // Gives the file the permission bits `mode`.
 IoResult ChangeMode(int fd, mode_t mode);
+// The permission bits that a new file made with mode 0666 gets: 0666 less the umask. The
+// umask is read once; the program never changes it.
+mode_t NewFileMode();
 // Takes an exclusive lock on the open file without waiting: EWOULDBLOCK while another
 // open file holds one.
 IoResult Lock(int fd);
