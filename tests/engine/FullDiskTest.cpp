@@ -338,6 +338,11 @@ TEST_F(FullDiskTest, EveryWriteFailingInTurnChangesNothingAndShowsOneAlert) {
                 auto shown = dialogs.shown();
                 ASSERT_EQ(shown.size(), 1u);
                 EXPECT_EQ(shown[0].kind, Kind::Alert);
+                // The system's reason follows the alert's own line.
+                const std::string& explanation = shown[0].alert.Explanation;
+                const std::string reason = "\nNo space left on device";
+                EXPECT_EQ(explanation.substr(explanation.find('\n'), reason.size()), reason)
+                    << explanation;
                 Files now = files();
                 if (shown[0].alert.Explanation.find("partly patched") == std::string::npos) {
                     EXPECT_NE(result, true);
