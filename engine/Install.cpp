@@ -238,20 +238,24 @@ private:
                 return opened;
             }
             case 1:
-                if (installing()) {
-                    Status may = may_replace();
-                    return may ? targets_.lock(map) : may;
-                } else {
-                    Status may = MayRestore(map);
-                    if (may) {
-                        may = targets_.lock(map);
-                    }
-                    return may ? targets_.lock(BackupOf(map)) : may;
-                }
+                return installing() ? prepare_replacing(map) : prepare_restoring(map);
             default:
-                return Status::Done();  // a patch type this program does not know leaves the map
-                                        // alone
+                // A patch type this program does not know leaves the map alone.
+                return Status::Done();
         }
+    }
+
+    Status prepare_replacing(const FolderItem& map) {
+        Status may = may_replace();
+        return may ? targets_.lock(map) : may;
+    }
+
+    Status prepare_restoring(const FolderItem& map) {
+        Status may = MayRestore(map);
+        if (may) {
+            may = targets_.lock(map);
+        }
+        return may ? targets_.lock(BackupOf(map)) : may;
     }
 
     // A cut "Replace" section would leave only part of the map.
