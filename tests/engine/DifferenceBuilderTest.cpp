@@ -177,7 +177,8 @@ TEST(DifferenceBuilder, SameRecordsOnTheThreadsTheSystemGrants) {
 TEST(DifferenceBuilder, RefusesARangeThatIsNoWholeNumberOfWords) {
     for (std::size_t range_bytes : {std::size_t{0}, std::size_t{6}}) {
         Streams streams(words({1, 2}), words({1, 3}));
-        EXPECT_THROW(BuildDifferences(streams.modded, streams.unmodded, NoLimit, range_bytes),
+        EXPECT_THROW(static_cast<void>(
+                         BuildDifferences(streams.modded, streams.unmodded, NoLimit, range_bytes)),
                      std::invalid_argument)
             << range_bytes;
     }
