@@ -19,8 +19,10 @@ DataFolderLock::DataFolderLock() {
             state_ = State::HeldByAnotherCopy;
             break;
         case platform::LockResult::Failed:
-            // A file system without locks: no other copy would be kept out either.
-            state_ = State::Unusable;
+            // A file system without locks (some network shares) keeps no copy out, and
+            // refusing to run there would leave the program unusable: it runs, as maps
+            // on such a file system still get their writes.
+            state_ = State::Held;
             break;
     }
 }

@@ -12,8 +12,8 @@ namespace quarvelt {
 // two copies installing into one map, or writing one library, would lose each other's
 // changes. The lock is the kernel's, an exclusive lock on the file "Data/.quarvelt.lock",
 // so it ends with its process however that ends, and what the file holds never matters.
-// Where no such lock can be had, nothing protects the Data folder: the program must not
-// run then.
+// Where no lock file can be had, nothing protects the Data folder: the program must not
+// run then. A file system that offers no locks at all counts as held.
 class DataFolderLock {
 public:
     enum class State {
