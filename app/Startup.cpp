@@ -11,6 +11,7 @@
 #include "engine/FileTypes1.h"
 #include "engine/Patch.h"
 #include "platform/dialogs/MessageDialog.h"
+#include "platform/files/TextOutputStream.h"
 
 namespace quarvelt {
 
@@ -35,13 +36,24 @@ void showAlreadyRunning() {
     alert.ShowModal();
 }
 
+void showLockUnusable(const DataFolderLock& lock) {
+    Patch::errorbox("Could not lock the Data folder: " + DataFolderLock::File().AbsolutePath() +
+                    platform::EndOfLine + lock.reason());
+}
+
 }  // namespace
 
 int Run() {
     const DataFolderLock lock;
-    if (lock.HeldByAnotherCopy()) {
-        showAlreadyRunning();
-        return 0;
+    switch (lock.state()) {
+        case DataFolderLock::State::Held:
+            break;
+        case DataFolderLock::State::HeldByAnotherCopy:
+            showAlreadyRunning();
+            return 0;
+        case DataFolderLock::State::Unusable:
+            showLockUnusable(lock);
+            return 0;
     }
     const int status = Main_();
     releaseModuleObjects();

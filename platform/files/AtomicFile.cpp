@@ -1,7 +1,6 @@
 #include "platform/files/AtomicFile.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/FileLock.h"
 #include "platform/files/PosixIo.h"
 
 namespace platform {
@@ -62,7 +62,7 @@ bool remove_name(const std::filesystem::path& path) {
 // held through `fd` now. A file system without locks (some network shares) has no holder,
 // so it still gets its writes.
 bool locked_by_another_writer(int fd) {
-    return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    return TryLock(fd, LockKind::Exclusive) == LockResult::HeldElsewhere;
 }
 
 // Frees the temporary name for a new file. What stands there is a leftover of a writer

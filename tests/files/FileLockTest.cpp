@@ -9,6 +9,8 @@
 #include "tests/support/TempFolder.h"
 
 using platform::FileLock;
+using platform::LockKind;
+using platform::LockResult;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 
@@ -48,6 +50,31 @@ TEST(FileLockTest, EndsAtOnceWhileTheFileHasANameAndSoonOnceItHasNone) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(stillOpen(map));
+}
+
+// Each FileLock is an open file of its own, as another process's would be.
+TEST(FileLockTest, SharedLocksGoTogetherAndAnExclusiveOneGoesAlone) {
+    TempFolder temp;
+    const platform::FolderItem file = temp.child("a.lock");
+    writeFile(file, "");
+    auto first = FileLock::Open(file);
+    auto second = FileLock::Open(file);
+    auto third = FileLock::Open(file);
+    ASSERT_TRUE(first && second && third);
+    std::error_code error;
+
+    EXPECT_EQ(first->TryLock(LockKind::Shared, error), LockResult::Taken);
+    EXPECT_EQ(second->TryLock(LockKind::Shared, error), LockResult::Taken);
+    EXPECT_EQ(third->TryLock(LockKind::Exclusive, error), LockResult::HeldElsewhere);
+    EXPECT_FALSE(third->Lock());
+    EXPECT_FALSE(error);
+
+    first.reset();
+    second.reset();
+    EXPECT_EQ(third->TryLock(LockKind::Exclusive, error), LockResult::Taken);
+    auto fourth = FileLock::Open(file);
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->TryLock(LockKind::Shared, error), LockResult::HeldElsewhere);
 }
 
 }  // namespace
