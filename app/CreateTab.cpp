@@ -44,8 +44,7 @@ const std::array<AuxiliaryKind, 3> AuxiliaryKinds{{
      Patch::bitmap_orig_f},
     {ChangedFile::Sounds, "Sounds Patch Data", Patch::sounds, Patch::sounds_target_f,
      Patch::sounds_orig_f},
-    {ChangedFile::Ui, "User Interface Patch Data", Patch::ui, Patch::ui_target_f,
-     Patch::ui_orig_f},
+    {ChangedFile::Ui, "User Interface Patch Data", Patch::ui, Patch::ui_target_f, Patch::ui_orig_f},
 }};
 constexpr std::int32_t DescriptionRow = AuxiliaryKinds.size();
 
@@ -61,22 +60,33 @@ std::string pathOf(const std::optional<FolderItem>& file) {
     return file ? file->AbsolutePath() : std::string();
 }
 
-// Whether `destination` is a file that already stands in the library folder (a
-// package, the master list or a library file), however the path reaches it: files are
-// compared by device and inode, so a symbolic or a hard link to one counts as that file.
-// Writing over it would change what installed entries uninstall, or break the libraries.
-bool replacesLibraryFile(const FolderItem& destination) {
+// The file of the library folder (a package, the master list or a library file) that
+// `destination` already is, however the path reaches it: files are compared by device
+// and inode, so a symbolic or a hard link to one counts as that file. Writing over it
+// would change what installed entries uninstall, or break the libraries.
+std::optional<FolderItem> libraryFileAt(const FolderItem& destination) {
     namespace fs = std::filesystem;
     std::error_code error;
     if (!fs::exists(destination.Path(), error))
-        return false;
-    for (fs::directory_iterator entry(LibraryFolder().Path(), error), end; !error && entry != end;
+        return std::nullopt;
+    const FolderItem folder = LibraryFolder();
+    for (fs::directory_iterator entry(folder.Path(), error), end; !error && entry != end;
          entry.increment(error)) {
         std::error_code unreadable;
         if (fs::equivalent(entry->path(), destination.Path(), unreadable))
-            return true;
+            return folder.Child(entry->path().filename().string());
     }
-    return false;
+    return std::nullopt;
+}
+
+// Names the library folder's file too when the chosen path is another name of it, which
+// lies outside the library folder and would not show why it is refused.
+std::string refusalText(const FolderItem& destination, const FolderItem& libraryFile) {
+    std::string text = "A package cannot be saved over a file of the library folder: " +
+                       destination.AbsolutePath();
+    if (libraryFile.AbsolutePath() != destination.AbsolutePath())
+        text += " is the same file as " + libraryFile.AbsolutePath();
+    return text;
 }
 
 }  // namespace
@@ -177,9 +187,8 @@ void main::patch_create_Action() {
     auto destination = platform::GetSaveFolderItem(FileTypes1::Qvs().Text(), "myPatch.qv");
     if (!destination)
         return;
-    if (replacesLibraryFile(*destination)) {
-        Patch::errorbox("A package cannot be saved over a file of the library folder: " +
-                        destination->AbsolutePath());
+    if (const std::optional<FolderItem> libraryFile = libraryFileAt(*destination)) {
+        Patch::errorbox(refusalText(*destination, *libraryFile));
         return;
     }
     Patch::map_orig_f = map_orig_f;

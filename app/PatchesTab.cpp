@@ -86,15 +86,6 @@ bool IsNoPackage(const std::vector<Library>& libraries, const std::string& fileN
            IsALibrarysFile(libraries, fileName);
 }
 
-// Home, End, the page keys and typing (which searches the rows) would move the list's
-// selection without the row display following, and "Install" acts on the selected row
-// whatever its caption says: the list does not get them.
-bool MovesSelectionUnseen(char code) {
-    constexpr char kHome = 1, kEnd = 4, kPageUp = 11, kPageDown = 12;
-    return code == kHome || code == kEnd || code == kPageUp || code == kPageDown ||
-           static_cast<unsigned char>(code) >= 32;
-}
-
 }  // namespace
 
 void main::load_libraries() {
@@ -221,13 +212,19 @@ bool main::patch_list_KeyDown(const std::string& key) {
     if (HoldsRow(libraries[index], row)) {
         ShowRow(*this, libraries[index].patches[row]);
     }
-    return MovesSelectionUnseen(code);
+    return false;
 }
 
-// A click below the rows clears the list's selection without a CellClick: the row
-// display is cleared with it, so that "Install" never acts on a row no longer selected.
+// "Install" and "Remove" act on the selected row, so the row display follows the
+// selection however it changed: a drag, a modifier click, a click below the rows, Home,
+// End, the page keys, typing. The display can then never describe another row than the
+// one the buttons act on.
 void main::patch_list_Change() {
-    if (patch_list->ListIndex() < 0) {
+    const int index = SelectedLibrary(*this);
+    const int row = patch_list->ListIndex();
+    if (index >= 0 && HoldsRow(libraries[index], row)) {
+        ShowRow(*this, libraries[index].patches[row]);
+    } else {
         ClearRow(*this);
     }
 }

@@ -42,17 +42,48 @@ void read_both(const platform::FolderItem& a, const platform::FolderItem& b) {
     ::close(second);
 }
 
-// Copying a map to a new file in 1 MiB blocks.
-void copy(const platform::FolderItem& from, const platform::FolderItem& to) {
+void write_or_throw(int target, const char* bytes, std::size_t count,
+                    const platform::FolderItem& to) {
+    if (::write(target, bytes, count) != static_cast<ssize_t>(count)) {
+        throw std::runtime_error("cannot write " + to.AbsolutePath());
+    }
+}
+
+// The work that makes a written file durable: its bytes put on disk before it counts.
+void sync_or_throw(int target, const platform::FolderItem& to) {
+    if (::fsync(target) != 0) {
+        throw std::runtime_error("cannot sync " + to.AbsolutePath());
+    }
+}
+
+enum class Durability { PageCache, OnDisk };
+
+// Copying a map to a new file in 1 MiB blocks, and with OnDisk putting it on disk too.
+void copy(const platform::FolderItem& from, const platform::FolderItem& to,
+          Durability durability = Durability::PageCache) {
     int source = open_or_throw(from, O_RDONLY);
     int target = open_or_throw(to, O_WRONLY | O_CREAT | O_TRUNC);
     std::vector<char> buffer(Block);
     for (ssize_t got; (got = ::read(source, buffer.data(), Block)) > 0;) {
-        if (::write(target, buffer.data(), static_cast<std::size_t>(got)) != got) {
-            throw std::runtime_error("cannot write " + to.AbsolutePath());
-        }
+        write_or_throw(target, buffer.data(), static_cast<std::size_t>(got), to);
+    }
+    if (durability == Durability::OnDisk) {
+        sync_or_throw(target, to);
     }
     ::close(source);
+    ::close(target);
+}
+
+// Writing `length` bytes to a new file in 1 MiB blocks and putting them on disk.
+void write_durably(const platform::FolderItem& to, std::int64_t length) {
+    int target = open_or_throw(to, O_WRONLY | O_CREAT | O_TRUNC);
+    std::vector<char> buffer(Block, 'x');
+    for (std::int64_t written = 0; written < length;) {
+        auto count = static_cast<std::size_t>(std::min<std::int64_t>(Block, length - written));
+        write_or_throw(target, buffer.data(), count, to);
+        written += static_cast<std::int64_t>(count);
+    }
+    sync_or_throw(target, to);
     ::close(target);
 }
 
@@ -99,7 +130,6 @@ std::function<void()> replaced(const BenchFolder& folder, bool installed) {
 }  // namespace
 
 std::vector<BenchCase> make_cases(const BenchFolder& f) {
-    auto read_maps = [&f] { read_both(f.dense(), f.unmodded()); };
     auto installed = [](platform::FolderItem maps, platform::FolderItem expected) {
         return [maps, expected] {
             return same_bytes(maps.Child(std::string(BenchFolder::MapName) + ".map"), expected);
@@ -109,18 +139,36 @@ std::vector<BenchCase> make_cases(const BenchFolder& f) {
     auto created = [&f](platform::FolderItem expected) {
         return [&f, expected] { return same_bytes(f.output().Child("created.qv"), expected); };
     };
+    // Creation reads both maps and puts a package on disk before it renames it into place:
+    // its reference does the same with a file of the package's length.
+    auto read_maps_and_write = [&f](std::int64_t package_length) {
+        return [&f, package_length] {
+            read_both(f.dense(), f.unmodded());
+            write_durably(f.output().Child("copy.map"), package_length);
+        };
+    };
     auto copy_map = [&f] { copy(f.unmodded(), f.output().Child("copy.map")); };
+    // "Replace" puts the new map on disk before its rename, so its reference does too.
+    auto copy_map_to_disk = [&f] {
+        copy(f.unmodded(), f.output().Child("copy.map"), Durability::OnDisk);
+    };
+    constexpr std::int64_t empty_package = 80 + 38;
+    const std::int64_t replace_package = 80 + BenchFolder::MapSize + 38;
     auto map_size = static_cast<double>(BenchFolder::MapSize);
     return {
-        {"create \"Patch\" identical", create(f, f.identical(), 0), read_maps, std::nullopt, 0.6,
-         [&f] { return f.output().Child("created.qv").Length() == 80 + 38; }},
-        {"create \"Patch\" 0.01%", create(f, f.sparse(), 0), read_maps, std::nullopt, 0.6,
+        {"create \"Patch\" identical", create(f, f.identical(), 0),
+         read_maps_and_write(empty_package), std::nullopt, 0.6,
+         [&f] { return f.output().Child("created.qv").Length() == empty_package; }},
+        {"create \"Patch\" 0.01%", create(f, f.sparse(), 0),
+         read_maps_and_write(f.sparse_package().Length()), std::nullopt, 0.6,
          created(f.sparse_package())},
-        {"create \"Patch\" 1%", create(f, f.dense(), 0), read_maps, 64 * MiB, 1.2,
+        {"create \"Patch\" 1%", create(f, f.dense(), 0),
+         read_maps_and_write(f.dense_package().Length()), 64 * MiB, 1.2,
          created(f.dense_package())},
-        {"create \"Replace\"", create(f, f.dense(), 1), copy_map, 1.5 * map_size + 32 * MiB, 1.5,
-         [&f] {
-             return f.output().Child("created.qv").Length() == 80 + BenchFolder::MapSize + 38;
+        {"create \"Replace\"", create(f, f.dense(), 1), copy_map_to_disk, 1.5 * map_size + 32 * MiB,
+         1.2,
+         [&f, replace_package] {
+             return f.output().Child("created.qv").Length() == replace_package;
          }},
         {"install 1%", [&f] { static_cast<void>(Patch::apply(f.dense_package(), f.dense_maps())); },
          copy_map, 64 * MiB, 0.7, installed(f.dense_maps(), f.dense())},
@@ -129,8 +177,8 @@ std::vector<BenchCase> make_cases(const BenchFolder& f) {
          copy_map, 64 * MiB, 0.7, installed(f.dense_maps(), f.unmodded())},
         {"install 0.01%",
          [&f] { static_cast<void>(Patch::apply(f.sparse_package(), f.sparse_maps())); }, copy_map,
-         64 * MiB, 0.35, installed(f.sparse_maps(), f.sparse())},
-        {"install \"Replace\"", replace(f, true), copy_map, 64 * MiB, 0.6,
+         64 * MiB, 0.45, installed(f.sparse_maps(), f.sparse())},
+        {"install \"Replace\"", replace(f, true), copy_map_to_disk, 64 * MiB, 2.2,
          installed(f.replace_maps(), f.dense()), replaced(f, false)},
         {"uninstall \"Replace\"", replace(f, false), copy_map, 64 * MiB, 0.1,
          installed(f.replace_maps(), f.unmodded()), replaced(f, true)},

@@ -459,8 +459,8 @@ mode_t NewFileMode() {
     return mode;
 }
 
-IoResult Lock(int fd) {
-    return result_of(sys_flock(fd, LOCK_EX | LOCK_NB));
+IoResult Lock(int fd, LockKind kind) {
+    return result_of(sys_flock(fd, (kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB));
 }
 
 void StartWriteback([[maybe_unused]] int fd, [[maybe_unused]] std::int64_t offset,

@@ -88,9 +88,15 @@ IoResult ChangeMode(int fd, mode_t mode);
 // The permission bits that a new file made with mode 0666 gets: 0666 less the umask. The
 // umask is read once; the program never changes it.
 mode_t NewFileMode();
-// Takes an exclusive lock on the open file without waiting: EWOULDBLOCK while another
-// open file holds one.
-IoResult Lock(int fd);
+enum class LockKind {
+    Exclusive,  // no other lock at the same time
+    Shared,     // other shared locks at the same time, no exclusive one
+};
+// Takes a lock of `kind` on the open file without waiting (flock): EWOULDBLOCK while
+// another open file holds one that excludes it. The lock belongs to that open file, in
+// this process or another: it ends when the file's last descriptor closes, and so when
+// its process dies however it dies.
+IoResult Lock(int fd, LockKind kind = LockKind::Exclusive);
 
 // Starts putting the written bytes of a range on disk without waiting for them, where the
 // system offers that (Linux), so that a later fsync has less left to wait for. Only a

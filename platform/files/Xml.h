@@ -62,7 +62,8 @@ public:
     XmlDocument(XmlDocument&&) noexcept;
     XmlDocument& operator=(XmlDocument&&) noexcept;
 
-    // Parses a file; none when it cannot be read or is not well-formed XML.
+    // Parses a file; none when it cannot be read or is not well-formed XML. A document type
+    // declaration counts as not well-formed: the entities it defines would not read back.
     static std::optional<XmlDocument> Load(const FolderItem& file);
     // Saves the whole document, escaping attribute values, replacing the file atomically.
     // When it could not be written the old file stays as it was.

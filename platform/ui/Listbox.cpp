@@ -61,7 +61,10 @@ protected:
         if ((event->type() == QEvent::MouseButtonPress ||
              event->type() == QEvent::MouseButtonDblClick) &&
             watched == list_->tree()->viewport())
-            return click(static_cast<QMouseEvent*>(event));
+            return consumedPress_ = click(static_cast<QMouseEvent*>(event));
+        if ((event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) &&
+            watched == list_->tree()->viewport() && consumedPress_)
+            return followsConsumedPress(static_cast<QMouseEvent*>(event));
         if (event->type() == QEvent::Resize && watched == list_->tree()->viewport())
             list_->applyColumnWidths();
         return false;
@@ -99,7 +102,16 @@ private:
         return RaiseGuarded<bool>([&] { return list_->Event_CellClick(row, column, x, y); }, false);
     }
 
+    // The list would select the rows that a held button drags over, pressed or not: the
+    // moves and the release of a consumed press are consumed with it.
+    bool followsConsumedPress(const QMouseEvent* event) {
+        if (event->buttons() == Qt::NoButton)
+            consumedPress_ = false;
+        return true;
+    }
+
     Listbox* list_;
+    bool consumedPress_ = false;
 };
 
 Listbox::Listbox(ControlOwner& owner, std::string name)

@@ -15,7 +15,9 @@ namespace platform {
 class Picture;
 
 // A list box with columns and row pictures (shown in column 0). CellClick and KeyDown
-// are raised before the list acts; a handler returning true consumes the click or key.
+// are raised before the list acts; a handler returning true consumes the click (with the
+// drag and the release that follow its press) or the key. Change follows every change
+// of the selection, by the user or by the program.
 // Keys arrive as text: the arrow keys left, right, up and down as the characters 28,
 // 29, 30 and 31, Return 13, Enter 3, Tab 9, Backspace 8, Delete 127, Escape 27, Home 1,
 // End 4, Page Up 11, Page Down 12.

@@ -137,7 +137,11 @@ DialogChoice showScrollingAlert(const MessageDialog& dialog, const QRect& screen
     message->setWordWrap(true);
     auto* explanation = new QPlainTextEdit(QString::fromStdString(dialog.Explanation));
     explanation->setReadOnly(true);
-    auto* buttonBox = new QDialogButtonBox;
+    // The buttons are the dialog's before the action button is made its default: a button
+    // made default outside a dialog is not the dialog's default, and a button that once
+    // held the focus then stays drawn as the default when the text area takes the focus,
+    // and Return there presses it.
+    auto* buttonBox = new QDialogButtonBox(&box);
     const AlertButtons buttons = addButtons(*buttonBox, dialog);
     buttons.action->setDefault(true);
     QAbstractButton* clicked = nullptr;

@@ -611,11 +611,29 @@ TEST_F(CreateTabTest, CreateRefusesToReplaceAFileOfTheLibraryFolder) {
     std::filesystem::create_symlink(library.Child("listed.qv").Path(), file("link.qv").Path());
     std::filesystem::create_hard_link(library.Child("listed.qv").Path(),
                                       file("hard-link.qv").Path());
+    std::filesystem::create_directory_symlink(library.Path(), file("alias").Path());
+    const FolderItem throughAlias = file("alias").Child("listed.qv");
 
+    const std::string prefix = "A package cannot be saved over a file of the library folder: ";
+    const std::string listed = library.Child("listed.qv").AbsolutePath();
+    struct Case {
+        FolderItem destination;
+        std::string explanation;
+    };
     const std::string original = patch_testing::map_bytes("tiny", 256);
-    for (const FolderItem& destination :
-         {library.Child("index.xml"), library.Child("Library 1.lib"), library.Child("listed.qv"),
-          file("link.qv"), file("hard-link.qv")}) {
+    for (const Case& c : {
+             Case{library.Child("index.xml"), prefix + library.Child("index.xml").AbsolutePath()},
+             Case{library.Child("Library 1.lib"),
+                  prefix + library.Child("Library 1.lib").AbsolutePath()},
+             Case{library.Child("listed.qv"), prefix + listed},
+             Case{file("link.qv"),
+                  prefix + file("link.qv").AbsolutePath() + " is the same file as " + listed},
+             Case{file("hard-link.qv"),
+                  prefix + file("hard-link.qv").AbsolutePath() + " is the same file as " + listed},
+             Case{throughAlias,
+                  prefix + throughAlias.AbsolutePath() + " is the same file as " + listed},
+         }) {
+        const FolderItem& destination = c.destination;
         SCOPED_TRACE(destination.Name());
         dialogs.clear();
         chooseCreateTab();
@@ -628,8 +646,7 @@ TEST_F(CreateTabTest, CreateRefusesToReplaceAFileOfTheLibraryFolder) {
         const auto alert = dialogs.shown().back();
         EXPECT_EQ(alert.kind, Kind::Alert);
         EXPECT_EQ(alert.alert.Message, "Error");
-        EXPECT_NE(alert.alert.Explanation.find(destination.AbsolutePath()), std::string::npos)
-            << alert.alert.Explanation;
+        EXPECT_EQ(alert.alert.Explanation, c.explanation);
         EXPECT_EQ(readFile(destination), before);
         EXPECT_EQ(window.patch_f, std::nullopt) << "no run started";
         EXPECT_EQ(form(), formBefore);

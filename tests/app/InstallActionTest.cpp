@@ -104,6 +104,42 @@ TEST_F(InstallActionTest, NewAddInstallUninstallThroughTheWidgets) {
                                                  "Patch uninstalled successfully"}));
 }
 
+// Install and Remove act on the row that the display shows, also after a drag: the
+// mouse pressed on one row and released on another.
+TEST_F(InstallActionTest, AfterADragTheButtonsActOnTheRowShown) {
+    writeFile(maps.Child("def.map"), map_bytes("def", 256));
+    writeFile(maps.Child("ghi.map"), map_bytes("ghi", 256));
+    const std::string untouched = map_bytes("ghi", 256);
+    patch_testing::make_package(work, library.Child("a.qv"),
+                                {.map = "abc", .value = 1, .description = "first"});
+    patch_testing::make_package(work, library.Child("b.qv"),
+                                {.map = "def", .value = 2, .description = "second"});
+    patch_testing::make_package(work, library.Child("c.qv"),
+                                {.map = "ghi", .value = 3, .description = "third"});
+    libraryFile("Library 1.lib", maps, {{"a.qv", true}, {"b.qv"}, {"c.qv"}});
+    masterList({"Library 1.lib"});
+    choosePatches();
+    dialogs.clear();
+
+    drag(0, 2);
+    EXPECT_EQ(display(), "Install, enabled, \"third\"");
+    press(window.install_push);
+    EXPECT_EQ(shown(), std::vector<std::string>{"Patch installed successfully"});
+    EXPECT_EQ(readFile(maps.Child("ghi.map")), patch_testing::with_word(untouched, 100, 3));
+    EXPECT_EQ(rowColours(), (std::vector<std::string>{"green", "red", "green"}));
+    EXPECT_EQ(savedFlags(), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(display(), "Uninstall, enabled, \"third\"");
+
+    drag(2, 1);
+    EXPECT_EQ(display(), "Install, enabled, \"second\"");
+    press(window.remove_push);
+    EXPECT_FALSE(library.Child("b.qv").Exists());
+    EXPECT_TRUE(library.Child("a.qv").Exists() && library.Child("c.qv").Exists());
+    EXPECT_EQ(rowColours(), (std::vector<std::string>{"green", "green"}));
+    EXPECT_EQ(savedFlags(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(readFile(maps.Child("def.map")), map_bytes("def", 256));
+}
+
 struct Listed {
     std::string file;
     bool applied = false;

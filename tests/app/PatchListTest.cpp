@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "app/Pictures.h"
 #include "platform/files/PosixIo.h"
@@ -88,11 +89,6 @@ TEST_F(PatchListTest, ArrowKeysShowTheRowTheSelectionMovesTo) {
         {0, Qt::Key_Up, 0, "Install, enabled, \"first patch\""},
         {-1, Qt::Key_Down, 0, "Install, enabled, \"first patch\""},
         {-1, Qt::Key_Up, -1, none},
-        // Keys that would move the selection past the row display are kept from the list.
-        {1, Qt::Key_A, 1, "Uninstall, enabled, \"second patch\""},
-        {1, Qt::Key_End, 1, "Uninstall, enabled, \"second patch\""},
-        {1, Qt::Key_Home, 1, "Uninstall, enabled, \"second patch\""},
-        {1, Qt::Key_PageDown, 1, "Uninstall, enabled, \"second patch\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "from row " << c.selected << ", key " << c.key);
@@ -102,6 +98,51 @@ TEST_F(PatchListTest, ArrowKeysShowTheRowTheSelectionMovesTo) {
         key(c.key);
         EXPECT_EQ(window.patch_list->ListIndex(), c.expectedRow);
         EXPECT_EQ(display(), c.expectedDisplay);
+    }
+}
+
+// "Install" and "Remove" act on the selected row: whatever moves the selection, the
+// display shows the row selected, or nothing when none is.
+TEST_F(PatchListTest, EveryWayOfMovingTheSelectionShowsTheSelectedRow) {
+    const std::vector<std::string> shows = {"Install, enabled, \"first patch\"",
+                                            "Uninstall, enabled, \"second patch\"",
+                                            "Install, enabled, \"third patch\""};
+    const auto at = [&](int row) {
+        return tree()->visualItemRect(tree()->topLevelItem(row)).center();
+    };
+    struct Case {
+        const char* title;
+        int selected;
+        std::function<void()> act;
+        int expectedRow;
+    };
+    const std::vector<Case> cases = {
+        {"drag down", 1, [&] { drag(1, 2); }, 2},
+        {"drag up", 1, [&] { drag(1, 0); }, 0},
+        {"drag out and back", 0, [&] { drag(0, 0); }, 0},
+        {"End", 1, [&] { key(Qt::Key_End); }, 2},
+        {"Home", 1, [&] { key(Qt::Key_Home); }, 0},
+        {"Page Down", 0, [&] { key(Qt::Key_PageDown); }, 2},
+        {"Page Up", 2, [&] { key(Qt::Key_PageUp); }, 0},
+        {"typing", 1, [&] { QTest::keyClicks(tree(), "c"); }, 2},
+        {"Ctrl-click on the selected row", 1,
+         [&] { QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::ControlModifier, at(1)); },
+         -1},
+        {"Ctrl-click on another row", 1,
+         [&] { QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::ControlModifier, at(2)); },
+         2},
+        {"Shift-click", 0,
+         [&] { QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(1)); },
+         1},
+        {"selection set by the program", 0, [&] { window.patch_list->SetListIndex(2); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        window.update_patch_list(0);
+        clickRow(c.selected);
+        c.act();
+        ASSERT_EQ(window.patch_list->ListIndex(), c.expectedRow);
+        EXPECT_EQ(display(), c.expectedRow < 0 ? "Install, disabled, \"\"" : shows[c.expectedRow]);
     }
 }
 

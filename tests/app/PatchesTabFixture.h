@@ -95,6 +95,14 @@ protected:
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, cell.center());
     }
     void key(Qt::Key key) { QTest::keyClick(tree(), key); }
+    // Presses the mouse on row `from`, moves it to row `to` and releases it there.
+    void drag(int from, int to) {
+        const QPoint start = tree()->visualItemRect(tree()->topLevelItem(from)).center();
+        const QPoint end = tree()->visualItemRect(tree()->topLevelItem(to)).center();
+        QTest::mousePress(tree()->viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(tree()->viewport(), end);
+        QTest::mouseRelease(tree()->viewport(), Qt::LeftButton, {}, end);
+    }
 
     // What the row display shows: the button's caption and state, and the description.
     std::string display() const {

@@ -19,6 +19,7 @@ struct PackageChanges {
     std::int32_t value = 1000;  // the new value of every changed word
     std::vector<std::int32_t> bitmaps{}, sounds{}, ui{};
     bool replace = false;
+    std::string description{};  // none: the package says it has no description
 };
 
 namespace package_detail {
@@ -53,6 +54,8 @@ inline void make_package(const FolderItem& work, const FolderItem& package,
     writeFile(*Patch::map_orig_f, original);
     writeFile(*Patch::map_target_f, with_word(original, 100, changes.value));
     Patch::replace_enum = changes.replace ? 1 : 0;
+    Patch::description = !changes.description.empty();
+    Patch::description_text = changes.description;
     Patch::bitmaps = auxiliary_pair(work, changes, changes.bitmaps, "b", Patch::bitmap_orig_f,
                                     Patch::bitmap_target_f);
     Patch::sounds = auxiliary_pair(work, changes, changes.sounds, "s", Patch::sounds_orig_f,

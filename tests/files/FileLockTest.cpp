@@ -10,6 +10,7 @@
 #include "tests/support/ThreadLimit.h"
 
 using platform::FileLock;
+using platform::LockKind;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 
@@ -63,6 +64,28 @@ TEST(FileLockTest, WithoutAThreadTheLastReferenceClosesAtOnce) {
     testing_support::ThreadLimit limit(0);
     lock.reset();
     EXPECT_FALSE(stillOpen(map));
+}
+
+// Each FileLock is an open file of its own, as another process's would be.
+TEST(FileLockTest, SharedLocksGoTogetherAndAnExclusiveOneGoesAlone) {
+    TempFolder temp;
+    const platform::FolderItem file = temp.child("a.lock");
+    writeFile(file, "");
+    auto first = FileLock::Open(file);
+    auto second = FileLock::Open(file);
+    auto third = FileLock::Open(file);
+    ASSERT_TRUE(first && second && third);
+
+    EXPECT_TRUE(first->Lock(LockKind::Shared));
+    EXPECT_TRUE(second->Lock(LockKind::Shared));
+    EXPECT_EQ(third->Lock().error(), EWOULDBLOCK);
+
+    first.reset();
+    second.reset();
+    EXPECT_TRUE(third->Lock());
+    auto fourth = FileLock::Open(file);
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->Lock(LockKind::Shared).error(), EWOULDBLOCK);
 }
 
 }  // namespace

@@ -74,6 +74,23 @@ TEST_F(ListboxFixture, CellClickComesBeforeTheListSelects) {
     EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{1, -1}, {2, 1}}));
 }
 
+// The press, the drag and the release are one click: a consumed press selects nothing
+// however far the mouse then moves.
+TEST_F(ListboxFixture, AConsumedPressSelectsNothingWhileTheMouseDrags) {
+    list->CellClick = [](int, int, int, int) { return true; };
+    list->SetListIndex(0);
+    QTest::mousePress(tree()->viewport(), Qt::LeftButton, {}, cellCentre(1));
+    QTest::mouseMove(tree()->viewport(), cellCentre(2));
+    QTest::mouseRelease(tree()->viewport(), Qt::LeftButton, {}, cellCentre(2));
+    EXPECT_EQ(list->ListIndex(), 0);
+
+    list->CellClick = nullptr;
+    QTest::mousePress(tree()->viewport(), Qt::LeftButton, {}, cellCentre(1));
+    QTest::mouseMove(tree()->viewport(), cellCentre(2));
+    QTest::mouseRelease(tree()->viewport(), Qt::LeftButton, {}, cellCentre(2));
+    EXPECT_EQ(list->ListIndex(), 2) << "a drag that the list gets moves its selection";
+}
+
 TEST_F(ListboxFixture, ArrowKeysArriveAsCharacters31And30BeforeTheListMoves) {
     std::vector<std::pair<std::string, int>> keys;  // key, selection when raised
     bool consume = false;

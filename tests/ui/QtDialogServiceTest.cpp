@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -146,9 +148,8 @@ TEST_F(ServiceFixture, SelectFolderGivesTheChosenFolder) {
     EXPECT_EQ(chosen->Name(), "maps");
 }
 
-// A conflict alert that lists a thousand packages, one per line, still fits the
-// screen with its buttons on it: the list scrolls.
-TEST_F(ServiceFixture, AnAlertTallerThanTheScreenScrollsItsExplanation) {
+// A conflict alert whose explanation scrolls: a thousand package names.
+MessageDialog longAlert() {
     MessageDialog alert;
     alert.Icon = 1;
     alert.Message = "Alert: Some of your active mods are also applied to this map";
@@ -160,6 +161,13 @@ TEST_F(ServiceFixture, AnAlertTallerThanTheScreenScrollsItsExplanation) {
     alert.ActionButton.Caption = "Uninstall";
     alert.CancelButton.Visible = true;
     alert.AlternateButton = {"Overwrite", true};
+    return alert;
+}
+
+// A conflict alert that lists a thousand packages, one per line, still fits the
+// screen with its buttons on it: the list scrolls.
+TEST_F(ServiceFixture, AnAlertTallerThanTheScreenScrollsItsExplanation) {
+    const MessageDialog alert = longAlert();
 
     QRect screen;
     QRect frame;
@@ -195,6 +203,60 @@ TEST_F(ServiceFixture, AnAlertTallerThanTheScreenScrollsItsExplanation) {
         EXPECT_TRUE(screen.contains(place)) << caption.toStdString();
     EXPECT_EQ(message.toStdString(), alert.Message);
     EXPECT_EQ(explanation.toStdString(), alert.Explanation);
+}
+
+// Return presses the focused button, and the default "Uninstall" while no button has the
+// focus, as in Qt's message box; the default is drawn on the button that Return presses.
+TEST_F(ServiceFixture, ReturnInTheScrollingAlertPressesTheFocusedButtonOrElseTheDefault) {
+    struct Case {
+        QString returnAt;  // a button's caption, or "text" for the explanation
+        DialogChoice expected;
+    };
+    for (const Case& c :
+         {Case{"text", DialogChoice::Action}, Case{"Overwrite", DialogChoice::Alternate},
+          Case{"Cancel", DialogChoice::Cancel}, Case{"Uninstall", DialogChoice::Action}}) {
+        SCOPED_TRACE(c.returnAt.toStdString());
+        std::vector<std::string> stops;  // the focus and the default, at first and after each Tab
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->findChild<QPlainTextEdit*>())
+                return;
+            timer.stop();
+            dialog->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            const auto focused = [] {
+                QWidget* focus = QApplication::focusWidget();
+                if (const auto* button = qobject_cast<QPushButton*>(focus))
+                    return button->text();
+                return QString(qobject_cast<QPlainTextEdit*>(focus) ? "text" : "other");
+            };
+            const auto note = [&] {
+                QString drawn;
+                for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (button->isDefault())
+                        drawn += button->text();
+                }
+                stops.push_back((focused() + ", default " + drawn).toStdString());
+            };
+            note();
+            // Once round from the default button, then on to where Return is pressed.
+            while (stops.size() < 5 || (focused() != c.returnAt && stops.size() < 10)) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                note();
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        timer.start();
+        EXPECT_EQ(longAlert().ShowModalChoice(), c.expected);
+        ASSERT_GE(stops.size(), 5u);
+        EXPECT_EQ(
+            std::vector<std::string>(stops.begin(), stops.begin() + 5),
+            (std::vector<std::string>{"Uninstall, default Uninstall",
+                                      "Overwrite, default Overwrite", "Cancel, default Cancel",
+                                      "text, default Uninstall", "Uninstall, default Uninstall"}));
+    }
 }
 
 TEST_F(ServiceFixture, AlertWithCancelVisible) {
