@@ -7,24 +7,14 @@ platform::FolderItem DataFolderLock::File() {
 }
 
 DataFolderLock::DataFolderLock() {
-    lock_ = platform::FileLock::OpenOrCreate(File(), error_);
+    lock_ = platform::FileLock::OpenOrCreate(File(), why_);
     if (!lock_) {
         return;
     }
-    switch (lock_->TryLock(platform::LockKind::Exclusive, error_)) {
-        case platform::LockResult::Taken:
-            state_ = State::Held;
-            break;
-        case platform::LockResult::HeldElsewhere:
-            state_ = State::HeldByAnotherCopy;
-            break;
-        case platform::LockResult::Failed:
-            // A file system without locks (some network shares) keeps no copy out, and
-            // refusing to run there would leave the program unusable: it runs, as maps
-            // on such a file system still get their writes.
-            state_ = State::Held;
-            break;
-    }
+    // A file system without locks (some network shares) keeps no copy out, and refusing
+    // to run there would leave the program unusable: the lock counts as held there, as
+    // maps on such a file system still get their writes.
+    state_ = lock_->Lock() ? State::Held : State::HeldByAnotherCopy;
 }
 
 }  // namespace quarvelt

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "platform/files/FileLock.h"
 #include "platform/files/FolderItem.h"
@@ -19,7 +18,7 @@ public:
     enum class State {
         Held,               // this copy holds the lock until the object goes
         HeldByAnotherCopy,  // a copy of the program that is still running holds it
-        Unusable,           // no lock can be had there: reason() says why
+        Unusable,           // no lock can be had there: error() says why
     };
 
     DataFolderLock();  // tries to take the lock, without waiting
@@ -27,8 +26,8 @@ public:
     DataFolderLock& operator=(const DataFolderLock&) = delete;
 
     State state() const { return state_; }
-    // The system's reason why the lock file cannot serve, such as "Permission denied".
-    std::string reason() const { return error_.message(); }
+    // The system's error number of why the lock file cannot serve, such as EACCES.
+    int error() const { return why_.error(); }
 
     // The lock file, "Data/.quarvelt.lock" in the application's folder.
     static platform::FolderItem File();
@@ -36,7 +35,7 @@ public:
 private:
     std::unique_ptr<platform::FileLock> lock_;
     State state_ = State::Unusable;
-    std::error_code error_;
+    platform::IoResult why_ = platform::IoResult::Done();
 };
 
 }  // namespace quarvelt

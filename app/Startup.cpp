@@ -10,8 +10,8 @@
 #include "app/Pictures.h"
 #include "engine/FileTypes1.h"
 #include "engine/Patch.h"
+#include "engine/Status.h"
 #include "platform/dialogs/MessageDialog.h"
-#include "platform/files/TextOutputStream.h"
 
 namespace quarvelt {
 
@@ -37,8 +37,8 @@ void showAlreadyRunning() {
 }
 
 void showLockUnusable(const DataFolderLock& lock) {
-    Patch::errorbox("Could not lock the Data folder: " + DataFolderLock::File().AbsolutePath() +
-                    platform::EndOfLine + lock.reason());
+    Patch::errorbox(WithReason(
+        "Could not lock the Data folder: " + DataFolderLock::File().AbsolutePath(), lock.error()));
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ std::optional<XmlDocument> XmlDocument::Load(const FolderItem& file) {
         return std::nullopt;
     }
     std::string text = stream->Read(static_cast<std::size_t>(stream->Length()));
-    if (!ReadsFaithfully(text)) {
+    if (stream->ReadError() || !ReadsFaithfully(text)) {
         return std::nullopt;
     }
     auto document = std::make_unique<pugi::xml_document>();
@@ -207,10 +207,11 @@ std::optional<XmlDocument> XmlDocument::Load(const FolderItem& file) {
     return XmlDocument(std::move(document));
 }
 
-bool XmlDocument::Save(const FolderItem& file) const {
-    auto target = AtomicFile::Create(file.Path());
+IoResult XmlDocument::Save(const FolderItem& file) const {
+    IoResult created = IoResult::Done();
+    auto target = AtomicFile::Create(file.Path(), &created);
     if (!target) {
-        return false;
+        return created;
     }
     AtomicFileWriter writer(*target);
     constexpr std::string_view kDeclaration = "<?xml version=\"1.0\"?>\n";

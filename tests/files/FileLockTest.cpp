@@ -7,10 +7,10 @@
 
 #include "platform/files/FileLock.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ThreadLimit.h"
 
 using platform::FileLock;
 using platform::LockKind;
-using platform::LockResult;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 
@@ -52,6 +52,20 @@ TEST(FileLockTest, EndsAtOnceWhileTheFileHasANameAndSoonOnceItHasNone) {
     EXPECT_FALSE(stillOpen(map));
 }
 
+// Where the system grants no thread, the lock of a large file with no name left closes on
+// the calling thread, at once.
+TEST(FileLockTest, WithoutAThreadTheLastReferenceClosesAtOnce) {
+    TempFolder temp;
+    const platform::FolderItem map = temp.child("abc.map");
+    writeFile(map, std::string(32 << 20, 'm'));
+    auto lock = FileLock::Open(map);
+    ASSERT_TRUE(lock && lock->Lock());
+    ASSERT_TRUE(map.Delete());
+    testing_support::ThreadLimit limit(0);
+    lock.reset();
+    EXPECT_FALSE(stillOpen(map));
+}
+
 // Each FileLock is an open file of its own, as another process's would be.
 TEST(FileLockTest, SharedLocksGoTogetherAndAnExclusiveOneGoesAlone) {
     TempFolder temp;
@@ -61,20 +75,17 @@ TEST(FileLockTest, SharedLocksGoTogetherAndAnExclusiveOneGoesAlone) {
     auto second = FileLock::Open(file);
     auto third = FileLock::Open(file);
     ASSERT_TRUE(first && second && third);
-    std::error_code error;
 
-    EXPECT_EQ(first->TryLock(LockKind::Shared, error), LockResult::Taken);
-    EXPECT_EQ(second->TryLock(LockKind::Shared, error), LockResult::Taken);
-    EXPECT_EQ(third->TryLock(LockKind::Exclusive, error), LockResult::HeldElsewhere);
-    EXPECT_FALSE(third->Lock());
-    EXPECT_FALSE(error);
+    EXPECT_TRUE(first->Lock(LockKind::Shared));
+    EXPECT_TRUE(second->Lock(LockKind::Shared));
+    EXPECT_EQ(third->Lock().error(), EWOULDBLOCK);
 
     first.reset();
     second.reset();
-    EXPECT_EQ(third->TryLock(LockKind::Exclusive, error), LockResult::Taken);
+    EXPECT_TRUE(third->Lock());
     auto fourth = FileLock::Open(file);
     ASSERT_TRUE(fourth);
-    EXPECT_EQ(fourth->TryLock(LockKind::Shared, error), LockResult::HeldElsewhere);
+    EXPECT_EQ(fourth->Lock(LockKind::Shared).error(), EWOULDBLOCK);
 }
 
 }  // namespace
