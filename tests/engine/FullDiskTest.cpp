@@ -569,10 +569,13 @@ DenseCase dense_case(std::size_t words, bool overlapping) {
             {offset, static_cast<std::int32_t>(i * 2654435761u), word_at(c.before, offset)});
     }
     if (overlapping) {
-        // In the second batch: one over two words of the first batch, one off the grid
-        // over two words of its own batch; and three past the end, with gaps.
-        c.list.insert(c.list.begin() + 300'000, Record{6, 0x11111111, 0});
-        c.list.insert(c.list.begin() + 300'010, Record{1'200'002, 0x22222222, 0});
+        // In the second batch (of 262,144 records): one over two words of the first batch,
+        // and one off the grid over two words of its own batch; then three past the end,
+        // with gaps.
+        constexpr std::size_t second = 262'144 + 1000;
+        c.list.insert(c.list.begin() + second, Record{6, 0x11111111, 0});
+        c.list.insert(c.list.begin() + second + 10,
+                      Record{static_cast<std::int32_t>((second + 8) * 4 + 2), 0x22222222, 0});
         for (std::int32_t k = 0; k < 3; ++k) {
             c.list.push_back({static_cast<std::int32_t>(words * 4) + 4096 * k, k + 1, 0});
         }
