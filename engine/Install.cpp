@@ -403,9 +403,6 @@ private:
     }
 
     Status write() {
-        if (restored_already_) {
-            return Status::Done();
-        }
         const FolderItem& map = package_.map;
         if (replaces() && installing() && !finished_) {
             if (Status replaced = prepare_replacement(); !replaced) {
@@ -422,7 +419,7 @@ private:
                 return written;
             }
         }
-        if (!replaces() || finished_) {
+        if (!replaces() || finished_ || restored_already_) {
             return targets_.still_named();
         }
         // The last step takes a name away, the map's or the backup's, so what the other
@@ -508,7 +505,8 @@ private:
     bool backed_up_ = false;
     // An earlier install of this package replaced the map: only the sections are written.
     bool finished_ = false;
-    // An earlier uninstall of this package put the map back: nothing is written.
+    // An earlier uninstall of this package put the map back, or the map was put back by
+    // hand: only the sections are written, which is harmless where they were already.
     bool restored_already_ = false;
 };
 

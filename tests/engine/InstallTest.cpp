@@ -398,10 +398,11 @@ TEST_F(InstallTest, MissingMapOrBackup) {
     EXPECT_EQ(readFile(backup("abc.map")), original);
 
     // Without a backup, a map that holds the package's bytes cannot be put back; one that
-    // holds others was put back by an uninstall whose end the library never heard of.
+    // holds others was put back by an uninstall whose end the library never heard of (or
+    // by hand), and only the auxiliary sections are undone.
     writeFile(the_map, words({1}));
     std::filesystem::remove(backup("abc.map").Path());
-    FolderItem bitmaps = map("bitmaps.map", words({3}));
+    FolderItem bitmaps = map("bitmaps.map", words({4}));
     writeFile(replace, package_bytes(
                            {.patch_type = 1, .main = words({1}), .bitmaps = records({{0, 4, 3}})}));
     EXPECT_FALSE(Patch::unapply(replace, maps, true));
