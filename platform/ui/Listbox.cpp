@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QTreeWidget>
 
 #include "platform/ui/Application.h"
@@ -199,9 +198,28 @@ void Listbox::applyColumnWidths() {
 }
 
 void Listbox::AddRow(const std::string& text) {
-    auto* row = new QTreeWidgetItem(tree());
-    row->setText(0, QString::fromStdString(text));
-    pictures_.emplace_back();
+    AddRows({Row{{text}, nullptr}});
+}
+
+// Each item gets its texts and icon before it joins the list, which then announces
+// them to its view once.
+void Listbox::AddRows(const std::vector<Row>& rows) {
+    if (rows.empty())
+        return;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    const int columns = ColumnCount();
+    for (const Row& row : rows) {
+        auto* item = new QTreeWidgetItem;
+        const int cells = std::min(static_cast<int>(row.cells.size()), columns);
+        for (int column = 0; column < cells; ++column)
+            item->setText(column, QString::fromStdString(row.cells[column]));
+        if (row.picture)
+            item->setIcon(0, row.picture->Icon());
+        items.append(item);
+        pictures_.push_back(row.picture);
+    }
+    tree()->addTopLevelItems(items);
     lastIndex_ = ListCount() - 1;
 }
 
@@ -233,7 +251,7 @@ void Listbox::SetRowPicture(int row, std::shared_ptr<Picture> picture) {
     QTreeWidgetItem* it = item(row);
     if (!it)
         return;
-    it->setIcon(0, picture ? QIcon(QPixmap::fromImage(picture->Composed())) : QIcon());
+    it->setIcon(0, picture ? picture->Icon() : QIcon());
     pictures_[row] = std::move(picture);
 }
 

@@ -34,8 +34,16 @@ public:
     bool HasHeading() const;
     void SetHasHeading(bool heading);
 
+    // One row to add: its cells from column 0 on, and its picture (may be none).
+    struct Row {
+        std::vector<std::string> cells;
+        std::shared_ptr<Picture> picture;
+    };
     // Adds a row with `text` in column 0; it becomes LastIndex.
     void AddRow(const std::string& text);
+    // Adds `rows` at the end in one step: the list takes them in at once instead of
+    // laying itself out again for each. The last one becomes LastIndex.
+    void AddRows(const std::vector<Row>& rows);
     void DeleteAllRows();
     int ListCount() const;
     int LastIndex() const { return lastIndex_; }
