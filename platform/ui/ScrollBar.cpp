@@ -1,13 +1,36 @@
 #include "platform/ui/ScrollBar.h"
 
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 #include "platform/ui/Application.h"
 
 namespace platform {
 
+namespace {
+// Qt's scroll bar draws nothing for the focus, so Tab would seem to stop nowhere on a
+// bar that takes it: this one draws a focus frame around itself.
+class FocusShowingScrollBar : public QScrollBar {
+public:
+    FocusShowingScrollBar() : QScrollBar(Qt::Vertical) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QScrollBar::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QStylePainter painter(this);
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.backgroundColor = palette().color(QPalette::Window);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    }
+};
+}  // namespace
+
 ScrollBar::ScrollBar(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), new QScrollBar(Qt::Vertical)) {
+    : RectControl(&owner, std::move(name), new FocusShowingScrollBar) {
     QObject::connect(bar(), &QScrollBar::valueChanged, Receiver(),
                      [this] { RaiseGuarded([&] { Event_ValueChanged(); }); });
 }
