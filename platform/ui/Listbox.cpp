@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/CutTextDelegate.h"
 #include "platform/ui/Picture.h"
 
 namespace platform {
@@ -126,6 +127,10 @@ Listbox::Listbox(ControlOwner& owner, std::string name)
     t->header()->setStretchLastSection(false);
     t->header()->setSectionResizeMode(QHeaderView::Fixed);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A cell too narrow for its text cuts it in the middle, so that a file name keeps
+    // its extension in sight, and its tooltip shows it whole.
+    t->setTextElideMode(Qt::ElideMiddle);
+    t->setItemDelegate(new CutTextDelegate(t));
     t->installEventFilter(filter_.get());
     t->viewport()->installEventFilter(filter_.get());
     QObject::connect(t, &QTreeWidget::itemSelectionChanged, Receiver(),

@@ -14,7 +14,8 @@ namespace platform {
 
 class Picture;
 
-// A list box with columns and row pictures (shown in column 0). CellClick and KeyDown
+// A list box with columns and row pictures (shown in column 0). A cell too narrow for
+// its text shows it cut in the middle, and a tooltip shows it whole. CellClick and KeyDown
 // are raised before the list acts; a handler returning true consumes the click (with the
 // drag and the release that follow its press) or the key. Change follows every change
 // of the selection, by the user or by the program.
