@@ -58,7 +58,7 @@ struct DialogAnswerer {
 };
 
 struct ServiceFixture : testing::Test {
-    QtDialogService service;
+    QtDialogService service{"Quarvelt"};
     DialogService* previous = InstallDialogService(&service);
     ~ServiceFixture() override { InstallDialogService(previous); }
 };
@@ -257,6 +257,79 @@ TEST_F(ServiceFixture, ReturnInTheScrollingAlertPressesTheFocusedButtonOrElseThe
                                       "Overwrite, default Overwrite", "Cancel, default Cancel",
                                       "text, default Uninstall", "Uninstall, default Uninstall"}));
     }
+}
+
+// Every dialog carries the program's name; a folder dialog keeps the title it is given.
+TEST_F(ServiceFixture, DialogsAreTitledWithTheProgramsName) {
+    std::vector<QString> titles;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        titles.push_back(dialog->windowTitle());
+        dialog->reject();
+    });
+    timer.start();
+    MessageDialog alert;
+    alert.Message = "Error";
+    alert.Explanation = "Could not read the patch file";
+    alert.ShowModalChoice();
+    longAlert().ShowModalChoice();
+    MsgBox("Patch installed successfully");
+    GetOpenFolderItem("Quarvelt Package (*.qv)");
+    GetSaveFolderItem("Quarvelt Package (*.qv)", "myPatch.qv");
+    SelectFolder("Maps Folder", "Select the maps folder for this library", "Select");
+    EXPECT_EQ(titles, (std::vector<QString>{"Quarvelt", "Quarvelt", "Quarvelt", "Quarvelt",
+                                            "Quarvelt", "Maps Folder"}));
+}
+
+// Two 250-byte names without a blank: each breaks inside the screen instead of taking
+// the alert past its edge, and reads whole.
+TEST_F(ServiceFixture, AnAlertWithTwoLongNamesStaysInsideTheScreen) {
+    const std::string first = std::string(247, 'a') + ".qv";
+    const std::string second = std::string(247, 'b') + ".qv";
+    MessageDialog alert;
+    alert.Icon = 1;
+    alert.Message = "Alert: Some of your active mods are also applied to this map";
+    alert.Explanation =
+        "The following mods are also applied to this map:\n" + first + "\n" + second;
+    alert.ActionButton.Caption = "Uninstall";
+    alert.CancelButton.Visible = true;
+    alert.AlternateButton = {"Overwrite", true};
+
+    QRect screen;
+    QRect frame;
+    QString shown;
+    std::vector<std::string> cutLabels;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer.stop();
+        screen = box->screen()->availableGeometry();
+        frame = box->frameGeometry();
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue;
+            shown += label->text() + "\n";
+            if (label->minimumSizeHint().width() > label->width() ||
+                label->heightForWidth(label->width()) > label->height())
+                cutLabels.push_back(label->text().left(30).toStdString());
+        }
+        box->reject();
+    });
+    timer.start();
+    alert.ShowModalChoice();
+
+    EXPECT_TRUE(screen.contains(frame)) << frame.width() << " px wide on " << screen.width();
+    EXPECT_TRUE(cutLabels.empty()) << cutLabels.front();
+    shown.remove(QChar(0x200B));
+    EXPECT_TRUE(shown.contains(QString::fromStdString(first)));
+    EXPECT_TRUE(shown.contains(QString::fromStdString(second)));
 }
 
 TEST_F(ServiceFixture, AlertWithCancelVisible) {
