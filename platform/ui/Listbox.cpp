@@ -10,6 +10,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/CutTextDelegate.h"
+#include "platform/ui/FocusFrame.h"
 #include "platform/ui/Picture.h"
 
 namespace platform {
@@ -114,8 +115,22 @@ private:
     bool consumedPress_ = false;
 };
 
+namespace {
+// The focus shows on a list only as a faint outline of its current row, and not at all
+// while it has no rows: the list draws a focus frame around itself.
+class FocusShowingTree : public QTreeWidget {
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QTreeWidget::event(event);
+        if (event->type() == QEvent::Paint && hasFocus())
+            DrawFocusFrame(*this);
+        return handled;
+    }
+};
+}  // namespace
+
 Listbox::Listbox(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), new QTreeWidget),
+    : RectControl(&owner, std::move(name), new FocusShowingTree),
       filter_(std::make_unique<Filter>(this)) {
     QTreeWidget* t = tree();
     t->setColumnCount(1);

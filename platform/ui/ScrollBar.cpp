@@ -1,10 +1,9 @@
 #include "platform/ui/ScrollBar.h"
 
 #include <QScrollBar>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/FocusFrame.h"
 
 namespace platform {
 
@@ -18,13 +17,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         QScrollBar::paintEvent(event);
-        if (!hasFocus())
-            return;
-        QStylePainter painter(this);
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.backgroundColor = palette().color(QPalette::Window);
-        painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+        if (hasFocus())
+            DrawFocusFrame(*this);
     }
 };
 }  // namespace

@@ -19,7 +19,8 @@ protected:
     TabOrderTest() {
         package(library, "a.qv", "bloodgulch", "first patch");
         libraryFile("Library 1.lib", maps, {{"a.qv"}});
-        masterList({"Library 1.lib"});
+        libraryFile("Library 2.lib", otherMaps, {});
+        masterList({"Library 1.lib", "Library 2.lib"});
         window.widget()->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.widget()));
     }
@@ -75,6 +76,10 @@ TEST_F(TabOrderTest, PatchesTabGoesRowByRow) {
     EXPECT_EQ(walk(),
               (Names{"TabPanel1", "library_popup", "new_lib_push", "patch_list", "folder_lib_push",
                      "add_push", "remove_push", "install_push", "patch_descript", "secure_check"}));
+    window.library_popup->SetListIndex(1);  // an empty library: "Install" is disabled
+    EXPECT_EQ(walk(),
+              (Names{"TabPanel1", "library_popup", "new_lib_push", "patch_list", "folder_lib_push",
+                     "add_push", "remove_push", "patch_descript", "secure_check"}));
 }
 
 // The panel embedded under "Extra:" takes its place between the pop-up and "Create",
