@@ -13,8 +13,9 @@ namespace platform {
 class QtDialogService : public DialogService {
 public:
     // Every dialog is titled `title`, the program's name, except a folder dialog that
-    // is given a title of its own. Each dialog is titled itself: an application display
-    // name would go into the title of every window, the main window's included.
+    // is given a title of its own. Each dialog is titled itself: Qt shows an application
+    // display name on some platforms only, and there appends it to every window title
+    // that does not already end in it ("Maps Folder — Quarvelt").
     explicit QtDialogService(std::string title);
 
     DialogChoice ShowAlert(const MessageDialog& dialog) override;
