@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,22 +66,33 @@ using OffsetSet = absl::flat_hash_set<std::int32_t>;
 // reading them; more gain little and only take cores from the rest of the system.
 constexpr unsigned MaxWorkers = 8;
 
-// Whether each package changes one of `offsets` in its section for `file`. A secure press
-// reads every applied package of the library three times, so the packages are read and
-// tested on several cores side by side; each stops testing at its first shared offset.
-std::vector<char> ShareAnOffset(const std::vector<FolderItem>& packages, ChangedFile file,
-                                const OffsetSet& offsets) {
+// Whether each package changes one of `offsets` in its section for `file`; fails on the
+// first package, in library order, that could not be read. A secure press reads every
+// applied package of the library three times, so the packages are read and tested on
+// several cores side by side; each stops testing at its first shared offset.
+Made<std::vector<char>> ShareAnOffset(const std::vector<FolderItem>& packages, ChangedFile file,
+                                      const OffsetSet& offsets) {
     std::vector<char> shares(packages.size(), 0);
+    std::vector<std::optional<Status>> unread(packages.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next++) < packages.size();) {
-            const std::vector<std::int32_t> theirs = Patch::return_offsets(packages[i], file);
-            shares[i] = std::any_of(theirs.begin(), theirs.end(),
+            const Made<std::vector<std::int32_t>> theirs = Patch::return_offsets(packages[i], file);
+            if (!theirs) {
+                unread[i] = theirs.status();
+                continue;
+            }
+            shares[i] = std::any_of(theirs->begin(), theirs->end(),
                                     [&](std::int32_t offset) { return offsets.contains(offset); });
         }
     };
     platform::RunOnThreads(platform::ThreadsFor(packages.size(), MaxWorkers), work,
                            [&] { next = packages.size(); });
+    for (const std::optional<Status>& failure : unread) {
+        if (failure) {
+            return *failure;
+        }
+    }
     return shares;
 }
 
@@ -111,7 +123,14 @@ public:
             return true;
         }
         for (const OverlapCheck& check : OverlapChecks) {
-            if (!Resolve(check.texts, OverlapConflicts(check.file))) {
+            // A package that cannot be read leaves unknown what it changes: the action
+            // ends as a cancel does.
+            Made<Conflicts> conflicts = OverlapConflicts(check.file);
+            if (!conflicts) {
+                Patch::errorbox(AlertText(conflicts.status()));
+                return false;
+            }
+            if (!Resolve(check.texts, *conflicts)) {
                 return false;
             }
         }
@@ -136,11 +155,14 @@ private:
         return conflicts;
     }
 
-    Conflicts OverlapConflicts(ChangedFile file) const {
-        const std::vector<std::int32_t> own =
+    Made<Conflicts> OverlapConflicts(ChangedFile file) const {
+        const Made<std::vector<std::int32_t>> own =
             Patch::return_offsets(PackageFile(library_.patches[selected_].filename), file);
-        if (own.empty()) {
-            return {};  // nothing of this file to share
+        if (!own) {
+            return own.status();
+        }
+        if (own->empty()) {
+            return Conflicts{};  // nothing of this file to share
         }
         // Entries whose package is missing are passed over without a word.
         Conflicts candidates;
@@ -155,10 +177,13 @@ private:
                 packages.push_back(std::move(package));
             }
         }
-        const std::vector<char> shares = ShareAnOffset(packages, file, MakeSet(own));
+        const Made<std::vector<char>> shares = ShareAnOffset(packages, file, MakeSet(*own));
+        if (!shares) {
+            return shares.status();
+        }
         Conflicts conflicts;
         for (std::size_t k = 0; k < candidates.size(); ++k) {
-            if (shares[k]) {
+            if ((*shares)[k]) {
                 conflicts.push_back(candidates[k]);
             }
         }
@@ -209,7 +234,7 @@ private:
             if (row_not_applied_) {
                 row_not_applied_(c);
             }
-            library_.write();
+            static_cast<void>(library_.write());  // it shows its own alert
         }
     }
 

@@ -1,22 +1,20 @@
 #include "app/DataFolderLock.h"
 
-#include <QLockFile>
-#include <QString>
-
 namespace quarvelt {
 
 platform::FolderItem DataFolderLock::File() {
     return platform::ApplicationFolder().Child("Data").Child(".quarvelt.lock");
 }
 
-DataFolderLock::DataFolderLock()
-    : file_(std::make_unique<QLockFile>(QString::fromStdString(File().AbsolutePath()))) {
-    // A lock is stale only once its process has ended, however long ago it was taken:
-    // a copy may well run for hours.
-    file_->setStaleLockTime(0);
-    heldByAnotherCopy_ = !file_->tryLock(0) && file_->error() == QLockFile::LockFailedError;
+DataFolderLock::DataFolderLock() {
+    lock_ = platform::FileLock::OpenOrCreate(File(), why_);
+    if (!lock_) {
+        return;
+    }
+    // A file system without locks (some network shares) keeps no copy out, and refusing
+    // to run there would leave the program unusable: the lock counts as held there, as
+    // maps on such a file system still get their writes.
+    state_ = lock_->Lock() ? State::Held : State::HeldByAnotherCopy;
 }
-
-DataFolderLock::~DataFolderLock() = default;
 
 }  // namespace quarvelt

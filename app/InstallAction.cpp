@@ -65,7 +65,7 @@ void main::install_push_Action() {
         patch_list->SetRowPicture(pi, icon_green_small2());
         install_push->SetCaption("Uninstall");
     }
-    library.write();
+    static_cast<void>(library.write());  // it shows its own alert
 }
 
 }  // namespace quarvelt

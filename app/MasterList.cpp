@@ -103,7 +103,7 @@ void MasterList::Append(const std::string& fileName) {
     entry.SetAttribute("file", fileName);
 }
 
-bool MasterList::Save() const {
+platform::IoResult MasterList::Save() const {
     return document_.Save(file_);
 }
 

@@ -42,8 +42,8 @@ public:
 
     // Appends <library file="fileName"/> as the root's last child.
     void Append(const std::string& fileName);
-    // Writes the whole document over the file atomically; false when that failed.
-    bool Save() const;
+    // Writes the whole document over the file atomically.
+    platform::IoResult Save() const;
 
 private:
     MasterList(platform::XmlDocument document, platform::FolderItem file);

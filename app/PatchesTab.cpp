@@ -140,8 +140,9 @@ void main::new_lib_push_Action() {
         return;
     }
     list->Append(fileName);
-    if (!list->Save()) {
-        Patch::errorbox("Could not save the library list: " + list->file().AbsolutePath());
+    if (const platform::IoResult saved = list->Save(); !saved) {
+        Patch::errorbox(WithReason(
+            "Could not save the library list: " + list->file().AbsolutePath(), saved.error()));
     }
     load_libraries();
 }
@@ -157,7 +158,7 @@ void main::folder_lib_push_Action() {
         return;
     }
     libraries[index].address = maps;
-    libraries[index].write();
+    static_cast<void>(libraries[index].write());  // it shows its own alert
     FillLibraryPopup(*this);
     library_popup->SetListIndex(index);
 }
@@ -254,14 +255,22 @@ void main::add_push_Action() {
     const platform::FolderItem destination = folder.Child(name);
     // A package already in the library folder is never overwritten: the new entry names
     // it as it stands, so the row shows what an install would use.
-    if (!destination.Exists() && (!chosen->CopyFileTo(folder) || !destination.Exists())) {
-        Patch::errorbox("Could not copy the patch file into the library folder: " +
-                        destination.AbsolutePath());
-        return;
+    if (!destination.Exists()) {
+        platform::IoResult copied = chosen->CopyFileTo(folder);
+        if (copied && !destination.Exists()) {
+            copied = platform::IoResult::Failed(0);
+        }
+        if (!copied) {
+            Patch::errorbox(WithReason("Could not copy the patch file into the library folder: " +
+                                           destination.AbsolutePath(),
+                                       copied.error()));
+            return;
+        }
     }
-    const std::optional<PackageSummary> summary = ReadPackageSummary(destination);
+    const Made<PackageSummary> summary = ReadPackageSummary(destination);
     if (!summary) {
-        Patch::errorbox("Could not read the patch file: " + destination.AbsolutePath());
+        Patch::errorbox(WithReason("Could not read the patch file: " + destination.AbsolutePath(),
+                                   summary.status().error()));
         return;
     }
     patch_class entry;
@@ -269,7 +278,7 @@ void main::add_push_Action() {
     entry.description = summary->description;
     entry.target = summary->target;
     libraries[index].patches.push_back(std::move(entry));
-    libraries[index].write();
+    static_cast<void>(libraries[index].write());  // it shows its own alert
     update_patch_list(index);
 }
 
@@ -289,10 +298,13 @@ void main::remove_push_Action() {
     patches.erase(patches.begin() + row);
     const platform::FolderItem package = PackageFile(fileName);
     if (!AnyEntryNames(libraries, fileName) && !IsNoPackage(libraries, fileName) &&
-        package.Exists() && !package.Delete()) {
-        Patch::errorbox("Could not delete the patch file: " + package.AbsolutePath());
+        package.Exists()) {
+        if (const platform::IoResult deleted = package.Delete(); !deleted) {
+            Patch::errorbox(WithReason("Could not delete the patch file: " + package.AbsolutePath(),
+                                       deleted.error()));
+        }
     }
-    libraries[index].write();
+    static_cast<void>(libraries[index].write());  // it shows its own alert
     update_patch_list(index);
 }
 

@@ -10,6 +10,7 @@
 #include "app/Pictures.h"
 #include "engine/FileTypes1.h"
 #include "engine/Patch.h"
+#include "engine/Status.h"
 #include "platform/dialogs/MessageDialog.h"
 
 namespace quarvelt {
@@ -35,13 +36,24 @@ void showAlreadyRunning() {
     alert.ShowModal();
 }
 
+void showLockUnusable(const DataFolderLock& lock) {
+    Patch::errorbox(WithReason(
+        "Could not lock the Data folder: " + DataFolderLock::File().AbsolutePath(), lock.error()));
+}
+
 }  // namespace
 
 int Run() {
     const DataFolderLock lock;
-    if (lock.HeldByAnotherCopy()) {
-        showAlreadyRunning();
-        return 0;
+    switch (lock.state()) {
+        case DataFolderLock::State::Held:
+            break;
+        case DataFolderLock::State::HeldByAnotherCopy:
+            showAlreadyRunning();
+            return 0;
+        case DataFolderLock::State::Unusable:
+            showLockUnusable(lock);
+            return 0;
     }
     const int status = Main_();
     releaseModuleObjects();

@@ -4,8 +4,9 @@ namespace quarvelt {
 
 // The program's run once Qt is up: start-up, the event loop, then shut-down, which
 // releases the module-level objects. Returns the exit status. The run holds the Data
-// folder's lock throughout; while another copy of the program holds it, the run only
-// says so in an alert and returns 0, before it reads anything.
+// folder's lock throughout. While another copy of the program holds it, or where no lock
+// can be had (the lock file cannot be made or is no regular file), the run only says so
+// in an alert and returns 0, before it reads anything.
 int Run();
 
 // Start-up: registers the file types, creates the application object with its menu bar,

@@ -101,15 +101,27 @@ std::function<void()> create(const BenchFolder& folder, platform::FolderItem mod
     };
 }
 
+// Installing or uninstalling a "Patch" package; each also brings the map to where the
+// other starts, since a run over a map that already holds what it writes changes nothing.
+std::function<void()> install(platform::FolderItem package, platform::FolderItem maps) {
+    return [package, maps] { static_cast<void>(Patch::apply(package, maps)); };
+}
+
+std::function<void()> uninstall(platform::FolderItem package, platform::FolderItem maps) {
+    return [package, maps] { static_cast<void>(Patch::unapply(package, maps, true)); };
+}
+
 // Installs or uninstalls the "Replace" package, with the backups folder beside the maps
 // folder, on one file system.
 std::function<void()> replace(const BenchFolder& folder, bool install) {
     return [&folder, install] {
         ProgramFolder in(folder.replace_program());
+        // Each case's check and the alerts shown tell how it went.
         if (install) {
-            Patch::apply(folder.replace_package(), folder.replace_maps());
+            static_cast<void>(Patch::apply(folder.replace_package(), folder.replace_maps()));
         } else {
-            Patch::unapply(folder.replace_package(), folder.replace_maps(), true);
+            static_cast<void>(
+                Patch::unapply(folder.replace_package(), folder.replace_maps(), true));
         }
     };
 }
@@ -168,12 +180,12 @@ std::vector<BenchCase> make_cases(const BenchFolder& f) {
          [&f, replace_package] {
              return f.output().Child("created.qv").Length() == replace_package;
          }},
-        {"install 1%", [&f] { Patch::apply(f.dense_package(), f.dense_maps()); }, copy_map,
-         64 * MiB, 0.7, installed(f.dense_maps(), f.dense())},
-        {"uninstall 1%", [&f] { Patch::unapply(f.dense_package(), f.dense_maps(), true); },
-         copy_map, 64 * MiB, 0.7, installed(f.dense_maps(), f.unmodded())},
-        {"install 0.01%", [&f] { Patch::apply(f.sparse_package(), f.sparse_maps()); }, copy_map,
-         64 * MiB, 0.45, installed(f.sparse_maps(), f.sparse())},
+        {"install 1%", install(f.dense_package(), f.dense_maps()), copy_map, 64 * MiB, 0.7,
+         installed(f.dense_maps(), f.dense()), uninstall(f.dense_package(), f.dense_maps())},
+        {"uninstall 1%", uninstall(f.dense_package(), f.dense_maps()), copy_map, 64 * MiB, 0.7,
+         installed(f.dense_maps(), f.unmodded()), install(f.dense_package(), f.dense_maps())},
+        {"install 0.01%", install(f.sparse_package(), f.sparse_maps()), copy_map, 64 * MiB, 0.45,
+         installed(f.sparse_maps(), f.sparse()), uninstall(f.sparse_package(), f.sparse_maps())},
         {"install \"Replace\"", replace(f, true), copy_map_to_disk, 64 * MiB, 2.2,
          installed(f.replace_maps(), f.dense()), replaced(f, false)},
         {"uninstall \"Replace\"", replace(f, false), copy_map, 64 * MiB, 0.1,

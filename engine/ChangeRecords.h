@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/PackageHeader.h"
+#include "engine/Status.h"
 #include "platform/files/BinaryStream.h"
 #include "platform/files/InPlaceFile.h"
 
@@ -16,7 +17,8 @@ enum class RecordValue { New, Old };
 // the same install fails.
 class RecordWriter {
 public:
-    explicit RecordWriter(platform::InPlaceFile& target);
+    // Writes into `target`, the file `name`.
+    RecordWriter(platform::InPlaceFile& target, platform::FolderItem name);
     ~RecordWriter();
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
@@ -24,13 +26,15 @@ public:
     // Writes the value of every record of `section` at the record's file offset, as if
     // one record after the other in package order, so that where two records overlap the
     // later one wins; the file grows with 0 bytes where a record lies beyond its end. A
-    // record with a negative offset names no place in the file and is skipped. False when
-    // the file could not be grown or written; what was written stays for TakeBack.
-    bool Write(platform::BinaryStream& package, PackageSection section, RecordValue which);
+    // record with a negative offset names no place in the file and is skipped. Fails when
+    // the section could not be read from `package`, the file `package_file`, or the target
+    // could not be read, grown or written; what was written stays for TakeBack.
+    Status Write(platform::BinaryStream& package, const platform::FolderItem& package_file,
+                 PackageSection section, RecordValue which);
     // Gives the file back the bytes the writes replaced, the last write first, and its
     // length from before them. False when not all of them could be put back (the disk is
-    // still full): each word then holds its old or its new value.
-    bool TakeBack();
+    // still full): each byte then holds its old or its new value, and some differ.
+    [[nodiscard]] bool TakeBack();
 
 private:
     class PlacementWriter;
@@ -38,5 +42,7 @@ private:
 };
 
 // The file offsets of the records of `section`, in package order, leaving out negative
-// ones as installing does.
-std::vector<std::int32_t> RecordOffsets(platform::BinaryStream& package, PackageSection section);
+// ones as installing does; a read that fails fails it.
+Made<std::vector<std::int32_t>> RecordOffsets(platform::BinaryStream& package,
+                                              const platform::FolderItem& package_file,
+                                              PackageSection section);

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <variant>
 
@@ -42,20 +41,20 @@ InputPair input_pair(const CreationSnapshot& snapshot, ChangedFile file) {
     return pairs[PackageOrder(file)];
 }
 
-std::unique_ptr<BinaryStream> open_input(const std::optional<FolderItem>& file,
-                                         const std::string& role) {
+using Failed = Status::Failed;
+
+Made<std::unique_ptr<BinaryStream>> open_input(const std::optional<FolderItem>& file,
+                                               const std::string& role) {
     if (!file) {
-        errorbox("No file was chosen for the " + role);
-        return nullptr;
+        return Status::Of(Failed::NotChosen, std::nullopt, role);
     }
-    auto stream = BinaryStream::Open(*file, false);
+    platform::IoResult opened = platform::IoResult::Done();
+    auto stream = BinaryStream::Open(*file, false, &opened);
     if (!stream) {
-        errorbox("Could not open the file: " + file->AbsolutePath());
-        return nullptr;
+        return Status::Of(Failed::Open, *file, opened);
     }
     if (stream->Length() > MaxInputLength) {
-        errorbox("The file is too large for a patch (more than 2 GiB): " + file->AbsolutePath());
-        return nullptr;
+        return Status::Of(Failed::InputTooLarge, *file);
     }
     stream->LittleEndian = true;
     return stream;
@@ -64,9 +63,9 @@ std::unique_ptr<BinaryStream> open_input(const std::optional<FolderItem>& file,
 // True when `f` is one of the files the snapshot reads: creating the package would wipe
 // that input out before it is read.
 bool is_input(const CreationSnapshot& snapshot, const FolderItem& f) {
-    const auto is_f = [&f](const std::optional<FolderItem>& input) {
-        std::error_code ignored;
-        return input && std::filesystem::equivalent(input->Path(), f.Path(), ignored);
+    const platform::FileStatus destination = platform::StatusAt(f.Path());
+    const auto is_f = [&destination](const std::optional<FolderItem>& input) {
+        return input && platform::StatusAt(input->Path()).IsSameFile(destination);
     };
     return std::any_of(ChangedFiles.begin(), ChangedFiles.end(), [&](ChangedFile file) {
         const InputPair pair = input_pair(snapshot, file);
@@ -74,22 +73,22 @@ bool is_input(const CreationSnapshot& snapshot, const FolderItem& f) {
     });
 }
 
-std::optional<std::string> read_name_field(const FolderItem& map) {
-    auto stream = BinaryStream::Open(map, false);
+Made<std::string> read_name_field(const FolderItem& map) {
+    platform::IoResult opened = platform::IoResult::Done();
+    auto stream = BinaryStream::Open(map, false, &opened);
     if (!stream) {
-        errorbox("Could not open the file: " + map.AbsolutePath());
-        return std::nullopt;
+        return Status::Of(Failed::Open, map, opened);
     }
     stream->LittleEndian = true;
-    auto field = ReadInternalNameField(*stream);
-    if (!field) {
-        errorbox("Could not find internal map name");
+    std::optional<std::string> field = ReadInternalNameField(*stream);
+    // A header that could not be read is no header that is missing.
+    if (Status read = Status::Of(Failed::Read, map, stream->ReadResult()); !read) {
+        return read;
     }
-    return field;
-}
-
-std::string too_large(const FolderItem& package) {
-    return "The patch is too large for a package (more than 2 GiB): " + package.AbsolutePath();
+    if (!field) {
+        return Status::Of(Failed::NoMapName);
+    }
+    return *field;
 }
 
 using MainSection = std::variant<RecordSection, ReplaceSection>;
@@ -100,15 +99,14 @@ struct Sections {
 };
 
 template <typename Section>
-std::optional<MainSection> as_main(std::optional<Section> section) {
+Made<MainSection> as_main(Made<Section> section) {
     if (!section) {
-        return std::nullopt;
+        return section.status();
     }
     return MainSection{std::move(*section)};
 }
 
-std::optional<MainSection> build_main_section(const CreationSnapshot& snapshot,
-                                              const PackageRoom& room) {
+Made<MainSection> build_main_section(const CreationSnapshot& snapshot, const PackageRoom& room) {
     switch (snapshot.replace_enum) {
         case 0:
             return as_main(create_map_patch_quick(snapshot, room));
@@ -127,10 +125,10 @@ std::int64_t size_of(const MainSection& main) {
 }
 
 // Each section gets the room that the sections before it left.
-std::optional<Sections> build_sections(const CreationSnapshot& snapshot, PackageRoom room) {
-    auto main = build_main_section(snapshot, room);
+Made<Sections> build_sections(const CreationSnapshot& snapshot, PackageRoom room) {
+    Made<MainSection> main = build_main_section(snapshot, room);
     if (!main) {
-        return std::nullopt;
+        return main.status();
     }
     Sections sections{std::move(*main), {}};
     room.bytes -= size_of(sections.main);
@@ -138,10 +136,11 @@ std::optional<Sections> build_sections(const CreationSnapshot& snapshot, Package
         if (!input_pair(snapshot, AuxiliaryFiles[i]).included) {
             continue;
         }
-        sections.auxiliary[i] = create_uni_patch_quick(snapshot, AuxiliaryFiles[i], room);
-        if (!sections.auxiliary[i]) {
-            return std::nullopt;
+        Made<RecordSection> section = create_uni_patch_quick(snapshot, AuxiliaryFiles[i], room);
+        if (!section) {
+            return section.status();
         }
+        sections.auxiliary[i] = std::move(*section);
         room.bytes -= sections.auxiliary[i]->Size();
     }
     return sections;
@@ -164,21 +163,20 @@ void write_records(AtomicFile& package, const RecordSection& section) {
     }
 }
 
-// Writes the whole package and renames it over `f`; the text of the failure, if any.
-std::optional<std::string> write_package(AtomicFile& package, const FolderItem& f,
-                                         const PackageHeader& header, Sections& sections,
-                                         const std::string& description) {
-    const std::string write_failure = "Could not write the file: " + f.AbsolutePath();
+// Writes the whole package and renames it over `f`.
+Status write_package(AtomicFile& package, const FolderItem& f, const PackageHeader& header,
+                     Sections& sections, const std::string& description) {
     const std::int64_t length =
         std::int64_t{header.description_offset} + static_cast<std::int64_t>(description.size()) + 1;
-    if (!package.Allocate(length)) {
-        return write_failure;
+    if (Status allocated = Status::Of(Failed::Write, f, package.Allocate(length)); !allocated) {
+        return allocated;
     }
     const std::string header_bytes = EncodePackageHeader(header);
     package.Write(header_bytes.data(), header_bytes.size());
     if (auto* replace = std::get_if<ReplaceSection>(&sections.main)) {
-        if (!replace->CopyTo(package)) {
-            return "Could not read the file: " + replace->File().AbsolutePath();
+        if (Status read = Status::Of(Failed::Read, replace->File(), replace->CopyTo(package));
+            !read) {
+            return read;
         }
     } else {
         write_records(package, std::get<RecordSection>(sections.main));
@@ -190,96 +188,89 @@ std::optional<std::string> write_package(AtomicFile& package, const FolderItem& 
     }
     // The string's own terminator is the description's 0 byte.
     package.Write(description.c_str(), description.size() + 1);
-    if (!package.Commit()) {
-        return write_failure;
+    return Status::Of(Failed::Write, f, package.Commit());
+}
+
+// Makes the package `f` from the snapshot.
+Status create(const CreationSnapshot& snapshot, const FolderItem& f, std::int64_t room) {
+    if (!snapshot.map_orig_f || !snapshot.map_target_f) {
+        return Status::Of(Failed::NoMaps);
     }
-    return std::nullopt;
+    if (is_input(snapshot, f)) {
+        return Status::Of(Failed::OverAnInput, f);
+    }
+    // Until the package is whole it is a temporary file beside `f`, which goes away on
+    // every failure: `f` keeps what it held, or stays absent.
+    platform::IoResult created = platform::IoResult::Done();
+    auto package = AtomicFile::Create(f.Path(), &created);
+    if (!package) {
+        return Status::Of(Failed::Create, f, created);
+    }
+    Made<std::string> name_field = read_name_field(*snapshot.map_orig_f);
+    if (!name_field) {
+        return name_field.status();
+    }
+    Made<Sections> sections = build_sections(snapshot, {room, f});
+    if (!sections) {
+        return sections.status();
+    }
+    auto header = lay_out(*name_field, snapshot.replace_enum, *sections);
+    if (!header) {
+        return Status::Of(Failed::PackageTooLarge, f);
+    }
+    // The description ends at its 0 byte, so a 0 inside the text would cut it short.
+    std::string text = snapshot.description ? snapshot.description_text : NoDescription;
+    std::erase(text, '\0');
+    return write_package(*package, f, *header, *sections, text);
 }
 
 }  // namespace
 
 void create_patch(const FolderItem& f, std::int64_t room) {
-    const CreationSnapshot snapshot = take_snapshot();
-    if (!snapshot.map_orig_f || !snapshot.map_target_f) {
-        errorbox(
-            "You need to have a modded map and an original version of that map to create a patch");
-        return;
-    }
-    if (is_input(snapshot, f)) {
-        errorbox("The package cannot be saved over one of the files it is made from: " +
-                 f.AbsolutePath());
-        return;
-    }
-    // Until the package is whole it is a temporary file beside `f`, which goes away on
-    // every failure: `f` keeps what it held, or stays absent.
-    auto package = AtomicFile::Create(f.Path());
-    if (!package) {
-        errorbox("Could not create the file: " + f.AbsolutePath());
-        return;
-    }
-    auto name_field = read_name_field(*snapshot.map_orig_f);
-    if (!name_field) {
-        return;
-    }
-    auto sections = build_sections(snapshot, {room, f});
-    if (!sections) {
-        return;
-    }
-    auto header = lay_out(*name_field, snapshot.replace_enum, *sections);
-    if (!header) {
-        errorbox(too_large(f));
-        return;
-    }
-    // The description ends at its 0 byte, so a 0 inside the text would cut it short.
-    std::string text = snapshot.description ? snapshot.description_text : NoDescription;
-    std::erase(text, '\0');
-    if (auto failure = write_package(*package, f, *header, *sections, text)) {
-        errorbox(*failure);
+    if (Status created = create(take_snapshot(), f, room); !created) {
+        errorbox(AlertText(created));
         return;
     }
     platform::MsgBox("Patch Created Succesfully");
 }
 
-std::optional<RecordSection> create_uni_patch_quick(const CreationSnapshot& snapshot,
-                                                    ChangedFile kind, const PackageRoom& room) {
+Made<RecordSection> create_uni_patch_quick(const CreationSnapshot& snapshot, ChangedFile kind,
+                                           const PackageRoom& room) {
     const InputPair pair = input_pair(snapshot, kind);
     auto modded = open_input(pair.modded, std::string("modded ") + NameOf(kind));
     if (!modded) {
-        return std::nullopt;
+        return modded.status();
     }
     auto unmodded = open_input(pair.unmodded, std::string("original ") + NameOf(kind));
     if (!unmodded) {
-        return std::nullopt;
+        return unmodded.status();
     }
-    auto records = BuildDifferences(*modded, *unmodded, room.bytes);
+    auto records = BuildDifferences(**modded, **unmodded, room.bytes);
     for (const auto& [stream, file] :
-         {std::pair{modded.get(), pair.modded}, std::pair{unmodded.get(), pair.unmodded}}) {
-        if (stream->ReadError()) {
-            errorbox("Could not read the file: " + file->AbsolutePath());
-            return std::nullopt;
+         {std::pair{modded->get(), pair.modded}, std::pair{unmodded->get(), pair.unmodded}}) {
+        if (Status read = Status::Of(Failed::Read, *file, stream->ReadResult()); !read) {
+            return read;
         }
     }
     if (!records) {
-        errorbox(too_large(room.package));
+        return Status::Of(Failed::PackageTooLarge, room.package);
     }
-    return records;
+    return std::move(*records);
 }
 
-std::optional<RecordSection> create_map_patch_quick(const CreationSnapshot& snapshot,
-                                                    const PackageRoom& room) {
+Made<RecordSection> create_map_patch_quick(const CreationSnapshot& snapshot,
+                                           const PackageRoom& room) {
     return create_uni_patch_quick(snapshot, ChangedFile::Map, room);
 }
 
-std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot,
-                                                 const PackageRoom& room) {
+Made<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot, const PackageRoom& room) {
     auto modded = open_input(snapshot.map_target_f, "modded map");
     if (!modded) {
-        return std::nullopt;
+        return modded.status();
     }
-    ReplaceSection section(*snapshot.map_target_f, std::move(modded));
+    ReplaceSection section(*snapshot.map_target_f, std::move(*modded));
     if (section.Size() > room.bytes) {
-        errorbox(too_large(room.package));
-        return std::nullopt;
+        return Status::Of(Failed::PackageTooLarge, room.package);
     }
     return section;
 }

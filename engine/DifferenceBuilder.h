@@ -28,7 +28,6 @@ constexpr std::size_t DifferenceRangeBytes = std::size_t{4} << 20;
 //
 // None once the records pass `max_bytes`: the threads stop at that point, so memory never
 // holds much more than `max_bytes` of records.
-std::optional<RecordSection> BuildDifferences(platform::BinaryStream& modded,
-                                              platform::BinaryStream& unmodded,
-                                              std::int64_t max_bytes,
-                                              std::size_t range_bytes = DifferenceRangeBytes);
+[[nodiscard]] std::optional<RecordSection> BuildDifferences(
+    platform::BinaryStream& modded, platform::BinaryStream& unmodded, std::int64_t max_bytes,
+    std::size_t range_bytes = DifferenceRangeBytes);

@@ -19,17 +19,7 @@ using platform::FileLock;
 using platform::InPlaceFile;
 
 enum class Direction { Install, Uninstall };
-
-// What the alert of a failed call adds when the writes could not all be taken back. Both
-// operations are safe to repeat on such files, and the entry counts as installed either
-// way, so that "Uninstall" is offered.
-const char* const PartlyInstalled =
-    ". The files could not all be changed back either, so they are now partly patched. The "
-    "patch counts as installed: uninstall it once the disk has room to put them right.";
-const char* const PartlyUninstalled =
-    ". The files could not all be changed back either, so they are now partly patched. The "
-    "patch still counts as installed: uninstall it again once the disk has room to put them "
-    "right.";
+using Failed = Status::Failed;
 
 struct OpenPackage {
     std::unique_ptr<BinaryStream> stream;
@@ -37,41 +27,44 @@ struct OpenPackage {
     FolderItem map;
 };
 
-std::unique_ptr<BinaryStream> open_package_stream(const FolderItem& patchFile) {
-    auto stream = BinaryStream::Open(patchFile, false);
+std::unique_ptr<BinaryStream> open_package_stream(const FolderItem& patchFile,
+                                                  platform::IoResult& why) {
+    auto stream = BinaryStream::Open(patchFile, false, &why);
     if (stream) {
         stream->LittleEndian = true;
     }
     return stream;
 }
 
-// The common start of installing and uninstalling: the package read and its map found.
-std::optional<OpenPackage> open_package(const FolderItem& patchFile, const FolderItem& mapsFolder) {
-    auto stream = open_package_stream(patchFile);
-    if (!stream) {
-        errorbox("Could not open the file: " + patchFile.AbsolutePath());
-        return std::nullopt;
+// The header of the package open as `stream`, or why it could not be read.
+Made<PackageHeader> read_header(BinaryStream& stream, const FolderItem& patchFile) {
+    PackageHeader header = ReadPackageHeader(stream);
+    if (Status read = Status::Of(Failed::Read, patchFile, stream.ReadResult()); !read) {
+        return read;
     }
-    PackageHeader header = ReadPackageHeader(*stream);
-    auto map_name = MapFileName(header.name_field);
+    return header;
+}
+
+// The common start of installing and uninstalling: the package read and its map found.
+Made<OpenPackage> open_package(const FolderItem& patchFile, const FolderItem& mapsFolder) {
+    platform::IoResult opened = platform::IoResult::Done();
+    auto stream = open_package_stream(patchFile, opened);
+    if (!stream) {
+        return Status::Of(Failed::Open, patchFile, opened);
+    }
+    Made<PackageHeader> header = read_header(*stream, patchFile);
+    if (!header) {
+        return header.status();
+    }
+    auto map_name = MapFileName(header->name_field);
     if (!map_name) {
-        errorbox("The patch package names no valid map file: " + patchFile.AbsolutePath());
-        return std::nullopt;
+        return Status::Of(Failed::NoValidMapName, patchFile);
     }
     FolderItem map = mapsFolder.Child(*map_name);
     if (!map.Exists()) {
-        errorbox("Could not find the file: " + *map_name);
-        return std::nullopt;
+        return Status::Of(Failed::MissingMap, map);
     }
-    return OpenPackage{std::move(stream), header, map};
-}
-
-enum class Access { Granted, Busy, CannotOpen };
-
-std::string access_error(Access access, const FolderItem& file) {
-    return (access == Access::Busy ? "The file is being changed by another program: "
-                                   : "Could not open the file: ") +
-           file.AbsolutePath();
+    return OpenPackage{std::move(stream), *header, map};
 }
 
 // The files one call writes. Each is locked before anything is written and stays locked
@@ -81,56 +74,63 @@ std::string access_error(Access access, const FolderItem& file) {
 // itself.
 class Targets {
 public:
-    Access lock(const FolderItem& file) {
+    Status lock(const FolderItem& file) {
         Target* target = nullptr;
         return lock(file, target);
     }
 
     // Locks `file` and opens it for writing records into it in place; `in_place` is set
-    // when access is granted.
-    Access open_in_place(const FolderItem& file, InPlaceFile*& in_place) {
+    // when that succeeds.
+    Status open_in_place(const FolderItem& file, InPlaceFile*& in_place) {
         Target* target = nullptr;
-        Access access = lock(file, target);
-        if (access != Access::Granted) {
-            return access;
+        if (Status locked = lock(file, target); !locked) {
+            return locked;
         }
         if (!target->in_place) {
-            target->in_place = InPlaceFile::Open(file);
+            platform::IoResult opened = platform::IoResult::Done();
+            target->in_place = InPlaceFile::Open(file, &opened);
             if (!target->in_place) {
-                return Access::CannotOpen;
+                return Status::Of(Failed::Open, file, opened);
             }
         }
         in_place = target->in_place.get();
-        return Access::Granted;
+        return Status::Done();
     }
 
     // Whether `file`, under whatever name, is one of the files opened in place.
     bool is_in_place(const FolderItem& file) {
         Target* target = nullptr;
-        return lock(file, target) == Access::Granted && target->in_place;
+        return lock(file, target).ok() && target->in_place;
     }
 
-    // Puts what was written into the files opened in place on disk; the first file whose
-    // writes could not all be put there.
-    std::optional<FolderItem> sync_in_place() {
+    // Puts what was written into the files opened in place on disk; fails on the first
+    // file whose writes could not all be put there.
+    Status sync_in_place() {
         for (const auto& target : targets_) {
-            if (target->in_place && !target->in_place->Sync()) {
-                return target->file;
+            if (target->in_place) {
+                if (Status synced =
+                        Status::Of(Failed::WriteInto, target->file, target->in_place->Sync());
+                    !synced) {
+                    return synced;
+                }
             }
         }
-        return std::nullopt;
+        return Status::Done();
     }
 
-    // Closes the files opened in place, keeping the locks; the first file that could not
-    // be closed cleanly, whose last writes may then be lost.
-    std::optional<FolderItem> close_in_place() {
-        std::optional<FolderItem> failed;
+    // Closes the files opened in place, keeping the locks; fails on the first file that
+    // could not be closed cleanly, whose last writes may then be lost.
+    Status close_in_place() {
+        Status closed = Status::Done();
         for (const auto& target : targets_) {
-            if (target->in_place && !target->in_place->Close() && !failed) {
-                failed = target->file;
+            if (target->in_place) {
+                Status own = Status::Of(Failed::WriteInto, target->file, target->in_place->Close());
+                if (closed) {
+                    closed = own;
+                }
             }
         }
-        return failed;
+        return closed;
     }
 
     void release() { targets_.clear(); }
@@ -142,23 +142,24 @@ private:
         std::unique_ptr<InPlaceFile> in_place;
     };
 
-    Access lock(const FolderItem& file, Target*& target) {
-        auto lock = FileLock::Open(file);
+    Status lock(const FolderItem& file, Target*& target) {
+        platform::IoResult opened = platform::IoResult::Done();
+        auto lock = FileLock::Open(file, &opened);
         if (!lock) {
-            return Access::CannotOpen;
+            return Status::Of(Failed::Open, file, opened);
         }
         for (const auto& held : targets_) {
             if (held->lock->IsSameFile(*lock)) {
                 target = held.get();
-                return Access::Granted;
+                return Status::Done();
             }
         }
         if (!lock->Lock()) {
-            return Access::Busy;
+            return Status::Of(Failed::Busy, file);
         }
         targets_.push_back(std::make_unique<Target>(Target{file, std::move(lock), nullptr}));
         target = targets_.back().get();
-        return Access::Granted;
+        return Status::Done();
     }
 
     std::vector<std::unique_ptr<Target>> targets_;
@@ -181,33 +182,39 @@ public:
     Call(const FolderItem& patchFile, OpenPackage package, Direction direction)
         : patch_file_(patchFile), package_(std::move(package)), direction_(direction) {}
 
-    // Checks and locks what the call needs; false after the alert when it must not start.
-    bool prepare(const FolderItem& mapsFolder) {
+    // Checks and locks what the call needs; fails when it must not start.
+    Status prepare(const FolderItem& mapsFolder) {
         std::optional<RecordSection> main;
-        if (!prepare_main(main) || !prepare_auxiliary(mapsFolder)) {
-            return false;
+        if (Status prepared = prepare_main(main); !prepared) {
+            return prepared;
+        }
+        if (Status prepared = prepare_auxiliary(mapsFolder); !prepared) {
+            return prepared;
         }
         if (main) {
             sections_.push_back(*main);
         }
-        return true;
+        return Status::Done();
     }
 
     // Writes everything and reports; the result that apply and unapply give. `done` is the
     // message for a call that wrote every section.
     bool run(const char* done) {
-        if (StepError error = write()) {
+        if (Status written = write(); !written) {
             bool taken_back = take_back();
             targets_.release();
-            return failed(*error, taken_back);
+            return failed(written, taken_back);
         }
-        if (auto unclosed = targets_.close_in_place()) {
+        if (Status closed = targets_.close_in_place(); !closed) {
             targets_.release();
-            return failed("Could not write into the file: " + unclosed->AbsolutePath(), false);
+            return failed(closed, false);
         }
         targets_.release();
-        if (stopped_) {
-            errorbox(*stopped_);
+        if (!backup_kept_) {
+            errorbox(AlertText(backup_kept_));
+        }
+        if (!stopped_) {
+            errorbox(AlertText(stopped_));
         } else if (done != nullptr) {
             platform::MsgBox(done);
         }
@@ -215,45 +222,46 @@ public:
     }
 
 private:
+    bool installing() const { return direction_ == Direction::Install; }
     bool replaces() const { return package_.header.patch_type == 1; }
     PackageSection main_section() const { return package_.header.section(ChangedFile::Map); }
 
-    bool lock(const FolderItem& file) {
-        Access access = targets_.lock(file);
-        if (access != Access::Granted) {
-            errorbox(access_error(access, file));
-        }
-        return access == Access::Granted;
-    }
-
-    bool prepare_main(std::optional<RecordSection>& main) {
+    Status prepare_main(std::optional<RecordSection>& main) {
         const FolderItem& map = package_.map;
         switch (package_.header.patch_type) {
             case 0: {
                 InPlaceFile* target = nullptr;
-                Access access = targets_.open_in_place(map, target);
-                if (access != Access::Granted) {
-                    errorbox(access_error(access, map));
-                    return false;
+                Status opened = targets_.open_in_place(map, target);
+                if (opened) {
+                    main = RecordSection{main_section(), map, target};
                 }
-                main = RecordSection{main_section(), map, target};
-                return true;
+                return opened;
             }
             case 1:
-                if (direction_ == Direction::Install) {
-                    return may_replace() && lock(map);
-                }
-                return MayRestore(map) && lock(map) && lock(BackupOf(map));
+                return installing() ? prepare_replacing(map) : prepare_restoring(map);
             default:
-                return true;  // a patch type this program does not know leaves the map alone
+                // A patch type this program does not know leaves the map alone.
+                return Status::Done();
         }
     }
 
+    Status prepare_replacing(const FolderItem& map) {
+        Status may = may_replace();
+        return may ? targets_.lock(map) : may;
+    }
+
+    Status prepare_restoring(const FolderItem& map) {
+        Status may = MayRestore(map);
+        if (may) {
+            may = targets_.lock(map);
+        }
+        return may ? targets_.lock(BackupOf(map)) : may;
+    }
+
     // A cut "Replace" section would leave only part of the map.
-    bool may_replace() {
+    Status may_replace() {
         if (!main_section().lies_within(package_.stream->Length())) {
-            errorbox("The patch package is damaged or cut short: " + patch_file_.AbsolutePath());
-            return false;
+            return Status::Of(Failed::Damaged, patch_file_);
         }
         return MayBackUp(package_.map);
     }
@@ -261,67 +269,69 @@ private:
     // The auxiliary sections in the order bitmaps, sounds, ui. A file that is missing or
     // cannot be opened stops the sections from it on; its alert comes once the sections
     // before it are written.
-    bool prepare_auxiliary(const FolderItem& mapsFolder) {
+    Status prepare_auxiliary(const FolderItem& mapsFolder) {
         for (ChangedFile auxiliary : AuxiliaryFiles) {
             PackageSection section = package_.header.section(auxiliary);
             if (!section.present()) {
                 continue;
             }
-            std::string name = NameOf(auxiliary);
-            FolderItem file = mapsFolder.Child(name);
+            FolderItem file = mapsFolder.Child(NameOf(auxiliary));
             if (!file.Exists()) {
-                const char* done = direction_ == Direction::Install ? "applied" : "unapplied";
-                stopped_ = "Could not find " + name + ", main patch has been successfully " + done;
-                return true;
+                stopped_ = Status::Of(installing() ? Failed::MissingAuxiliaryInstalling
+                                                   : Failed::MissingAuxiliaryUninstalling,
+                                      file);
+                return Status::Done();
             }
             InPlaceFile* target = nullptr;
-            Access access = targets_.open_in_place(file, target);
-            if (access == Access::Busy) {
-                errorbox(access_error(access, file));
-                return false;
+            Status opened = targets_.open_in_place(file, target);
+            if (!opened && opened.what() == Failed::Busy) {
+                return opened;
             }
-            if (access == Access::CannotOpen) {
-                stopped_ = access_error(access, file);
-                return true;
+            if (!opened) {
+                stopped_ = opened;
+                return Status::Done();
             }
             sections_.push_back({section, file, target});
         }
-        return true;
+        return Status::Done();
     }
 
-    StepError write() {
+    Status write() {
         BinaryStream& package = *package_.stream;
         const FolderItem& map = package_.map;
-        bool installing = direction_ == Direction::Install;
-        if (replaces() && installing) {
-            if (StepError error = BackUp(map, targets_.is_in_place(map))) {
-                return error;
+        if (replaces() && installing()) {
+            if (Status backed_up = BackUp(map, targets_.is_in_place(map)); !backed_up) {
+                return backed_up;
             }
             backed_up_ = true;
-            if (Access access = targets_.lock(BackupOf(map)); access != Access::Granted) {
-                return access_error(access, BackupOf(map));
+            if (Status locked = targets_.lock(BackupOf(map)); !locked) {
+                return locked;
             }
         }
         for (const RecordSection& s : sections_) {
-            writers_.push_back(std::make_unique<RecordWriter>(*s.target));
-            if (!writers_.back()->Write(package, s.section,
-                                        installing ? RecordValue::New : RecordValue::Old)) {
-                return "Could not write into the file: " + s.file.AbsolutePath();
+            writers_.push_back(std::make_unique<RecordWriter>(*s.target, s.file));
+            if (Status written =
+                    writers_.back()->Write(package, patch_file_, s.section,
+                                           installing() ? RecordValue::New : RecordValue::Old);
+                !written) {
+                return written;
             }
         }
         if (!replaces()) {
-            return std::nullopt;
+            return Status::Done();
         }
-        if (installing) {
-            return WriteReplacement(package, main_section(), map);
+        if (installing()) {
+            return WriteReplacement(package, patch_file_, main_section(), map);
         }
         // Putting the backup back takes its name away, so what the other sections wrote
         // goes to disk first: a file that fails to take it still finds the backup there
         // for the next try.
-        if (auto unsynced = targets_.sync_in_place()) {
-            return "Could not write into the file: " + unsynced->AbsolutePath();
+        if (Status synced = targets_.sync_in_place(); !synced) {
+            return synced;
         }
-        return RestoreBackup(map);
+        Restored restored = RestoreBackup(map);
+        backup_kept_ = restored.backup_kept;
+        return restored.status;
     }
 
     // Takes back every write of the call, the last first; false when not all could be.
@@ -333,21 +343,20 @@ private:
         // While anything stays changed the entry counts as installed, and uninstalling it
         // needs the backup.
         if (backed_up_ && all_back) {
-            all_back = BackupOf(package_.map).Delete();
+            all_back = BackupOf(package_.map).Delete().ok();
         }
         return all_back;
     }
 
     // Shows the one alert of a failed call and gives its result: whether the entry now
     // counts as installed (apply) or uninstalled (unapply).
-    bool failed(const std::string& error, bool taken_back) {
-        bool installing = direction_ == Direction::Install;
+    bool failed(const Status& failure, bool taken_back) {
         if (taken_back) {
-            errorbox(error);
+            errorbox(AlertText(failure));
             return false;
         }
-        errorbox(error + (installing ? PartlyInstalled : PartlyUninstalled));
-        return installing;
+        errorbox(PartlyPatchedText(failure, installing()));
+        return installing();
     }
 
     const FolderItem& patch_file_;
@@ -355,19 +364,27 @@ private:
     Direction direction_;
     Targets targets_;
     std::vector<RecordSection> sections_;  // in the order they are written
-    std::optional<std::string> stopped_;   // the alert of an auxiliary file that stopped the rest
+    // An auxiliary file that stopped the rest: its alert takes the place of the message.
+    Status stopped_ = Status::Done();
+    // A backup that a copy put back and that could not be removed.
+    Status backup_kept_ = Status::Done();
     std::vector<std::unique_ptr<RecordWriter>> writers_;
     bool backed_up_ = false;
 };
 
 bool perform(const FolderItem& patchFile, const FolderItem& mapsFolder, Direction direction,
              const char* done) {
-    auto package = open_package(patchFile, mapsFolder);
+    Made<OpenPackage> package = open_package(patchFile, mapsFolder);
     if (!package) {
+        errorbox(AlertText(package.status()));
         return false;
     }
     Call call(patchFile, std::move(*package), direction);
-    return call.prepare(mapsFolder) && call.run(done);
+    if (Status prepared = call.prepare(mapsFolder); !prepared) {
+        errorbox(AlertText(prepared));
+        return false;
+    }
+    return call.run(done);
 }
 
 }  // namespace
@@ -381,16 +398,20 @@ bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder, bool sho
                    showDone ? "Patch uninstalled successfully" : nullptr);
 }
 
-std::vector<std::int32_t> return_offsets(const FolderItem& patchFile, ChangedFile kind) {
-    auto package = open_package_stream(patchFile);
+Made<std::vector<std::int32_t>> return_offsets(const FolderItem& patchFile, ChangedFile kind) {
+    platform::IoResult opened = platform::IoResult::Done();
+    auto package = open_package_stream(patchFile, opened);
     if (!package) {
-        return {};
+        return std::vector<std::int32_t>{};
     }
-    PackageHeader header = ReadPackageHeader(*package);
-    if (kind == ChangedFile::Map && header.patch_type != 0) {
-        return {};
+    Made<PackageHeader> header = read_header(*package, patchFile);
+    if (!header) {
+        return header.status();
     }
-    return RecordOffsets(*package, header.section(kind));
+    if (kind == ChangedFile::Map && header->patch_type != 0) {
+        return std::vector<std::int32_t>{};
+    }
+    return RecordOffsets(*package, patchFile, header->section(kind));
 }
 
 }  // namespace Patch

@@ -33,8 +33,7 @@ std::optional<patch_class> LoadEntry(const XmlNode& element, const FolderItem& l
         return std::nullopt;
     }
     // A missing package cannot be opened, so its entry is dropped here too.
-    const std::optional<PackageSummary> summary =
-        ReadPackageSummary(libraryFolder.Child(entry.filename));
+    Made<PackageSummary> summary = ReadPackageSummary(libraryFolder.Child(entry.filename));
     if (!summary) {
         return std::nullopt;
     }
@@ -90,11 +89,6 @@ std::string PatchLine(const patch_class& entry) {
            (entry.applied ? "true" : "false") + "\" />";
 }
 
-bool ReportWriteFailure(const std::string& what) {
-    Patch::errorbox(what);
-    return false;
-}
-
 // The first of the texts the library file would hold that no library file can hold (a
 // file name on disk may be any bytes), or none.
 std::optional<std::string> NoXmlText(const std::string& address,
@@ -136,21 +130,27 @@ bool Library::load(const FolderItem& f) {
 }
 
 bool Library::write() {
-    if (!my_file) {
-        return ReportWriteFailure("Could not write the library: it has no library file");
+    const Status written = write_file();
+    if (!written) {
+        Patch::errorbox(AlertText(written));
     }
-    const std::string filePath = my_file->AbsolutePath();
+    return written.ok();
+}
+
+Status Library::write_file() const {
+    using Failed = Status::Failed;
+    if (!my_file) {
+        return Status::Of(Failed::NoLibraryFile);
+    }
     const std::string addressText = address ? address->AbsolutePath() : stored_address_;
     if (const std::optional<std::string> name = NoXmlText(addressText, patches)) {
-        return ReportWriteFailure("Could not write the library file: " + filePath +
-                                  " (it cannot hold the name " + *name +
-                                  ", which is no UTF-8 text or holds a control character)");
+        return Status::Of(Failed::NoXmlText, *my_file, *name);
     }
+    platform::IoResult created = platform::IoResult::Done();
     const std::unique_ptr<platform::TextOutputStream> out =
-        platform::TextOutputStream::Create(*my_file);
+        platform::TextOutputStream::Create(*my_file, &created);
     if (!out) {
-        return ReportWriteFailure("Could not create the library file: " + filePath +
-                                  " (its folder is missing or cannot be written)");
+        return Status::Of(Failed::CreateLibrary, *my_file, created);
     }
     out->WriteLine("<library>");
     out->WriteLine(TargetLine(addressText));
@@ -158,8 +158,5 @@ bool Library::write() {
         out->WriteLine(PatchLine(entry));
     }
     out->WriteLine("</library>");
-    if (!out->Close()) {
-        return ReportWriteFailure("Could not write the library file: " + filePath);
-    }
-    return true;
+    return Status::Of(Failed::WriteLibrary, *my_file, out->Close());
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Status.h"
 #include "platform/files/FolderItem.h"
 
 // One entry of a library.
@@ -23,14 +24,16 @@ public:
     std::optional<platform::FolderItem> my_file;
 
     // Reads the library file `f`; false when it cannot be read as a library.
-    bool load(const platform::FolderItem& f);
+    [[nodiscard]] bool load(const platform::FolderItem& f);
     // Rewrites my_file atomically; shows the error alert and returns false when that
     // fails, leaving the old file as it was.
-    bool write();
+    [[nodiscard]] bool write();
 
     // The stored maps folder path, written back unchanged while `address` is none.
     const std::string& stored_address() const { return stored_address_; }
 
 private:
+    Status write_file() const;
+
     std::string stored_address_;
 };

@@ -1,17 +1,15 @@
 #include "engine/MapBackup.h"
 
 #include <cerrno>
-#include <filesystem>
 
-#include "engine/Patch.h"
 #include "engine/SectionReader.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PosixIo.h"
 
 namespace {
 
-using Patch::errorbox;
 using platform::FolderItem;
+using Failed = Status::Failed;
 
 FolderItem backups_folder() {
     return platform::ApplicationFolder().Child("Data").Child("Backups");
@@ -20,16 +18,13 @@ FolderItem backups_folder() {
 // A library may name the backups folder itself as its maps folder; the map would then be
 // its own backup, and replacing it would lose the only unmodded copy.
 bool is_in_backups(const FolderItem& map) {
-    std::error_code ignored;
-    return std::filesystem::equivalent(map.Path().parent_path(), backups_folder().Path(), ignored);
+    return platform::StatusAt(map.Path().parent_path())
+        .IsSameFile(platform::StatusAt(backups_folder().Path()));
 }
 
-bool refuse_backups_as_maps_folder(const FolderItem& map) {
-    if (!is_in_backups(map)) {
-        return false;
-    }
-    errorbox("The maps folder is the backups folder: " + backups_folder().AbsolutePath());
-    return true;
+Status not_the_backups_folder(const FolderItem& map) {
+    return is_in_backups(map) ? Status::Of(Failed::BackupsFolderIsMapsFolder, backups_folder())
+                              : Status::Done();
 }
 
 // What stands under the backup's name.
@@ -45,20 +40,16 @@ enum class Standing {
 };
 
 Standing standing(const FolderItem& backup, const FolderItem& map) {
-    std::error_code error;
-    auto status = std::filesystem::symlink_status(backup.Path(), error);
-    if (!std::filesystem::exists(status)) {
+    using Kind = platform::FileStatus::Kind;
+    platform::FileStatus status = platform::StatusAt(backup.Path(), false);
+    if (status.kind == Kind::None) {
         return Standing::Nothing;
     }
-    if (!std::filesystem::is_regular_file(status)) {
+    if (status.kind != Kind::Regular) {
         return Standing::NoFile;
     }
-    return std::filesystem::equivalent(backup.Path(), map.Path(), error) ? Standing::TheMapItself
-                                                                         : Standing::Copy;
-}
-
-void not_a_separate_copy(const FolderItem& backup) {
-    errorbox("The backup is not a separate copy of the map: " + backup.AbsolutePath());
+    return status.IsSameFile(platform::StatusAt(map.Path())) ? Standing::TheMapItself
+                                                             : Standing::Copy;
 }
 
 // What link() answers where the map cannot have a second name in the backups folder but
@@ -69,17 +60,17 @@ bool cannot_link_here(int error) {
     return error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP;
 }
 
-// Gives the map's file the backup's name too; false, with errno set, when it could not.
-bool link_backup(const FolderItem& map, const FolderItem& backup) {
+// Gives the map's file the backup's name too.
+platform::IoResult link_backup(const FolderItem& map, const FolderItem& backup) {
     // A copy that a killed run left half made would otherwise stay for good.
     platform::AtomicFile::RemoveLeftover(backup.Path());
-    if (!platform::LinkFile(map.Path(), backup.Path())) {
-        return false;
-    }
+    platform::IoResult linked = platform::LinkFile(map.Path(), backup.Path());
     // On disk before the map's rename, so that no power cut keeps the rename and loses
-    // the backup's name.
-    platform::SyncFolder(backups_folder().Path());
-    return true;
+    // the backup's name; a folder that cannot be synced still has it.
+    if (linked) {
+        static_cast<void>(platform::SyncFolder(backups_folder().Path()));
+    }
+    return linked;
 }
 
 }  // namespace
@@ -88,109 +79,108 @@ FolderItem BackupOf(const FolderItem& map) {
     return backups_folder().Child(map.Name());
 }
 
-bool MayBackUp(const FolderItem& map) {
+Status MayBackUp(const FolderItem& map) {
     FolderItem backups = backups_folder();
     if (!backups.IsFolder()) {
-        errorbox("Could not find the backups folder: " + backups.AbsolutePath());
-        return false;
+        return Status::Of(Failed::MissingBackupsFolder, backups);
     }
-    if (refuse_backups_as_maps_folder(map)) {
-        return false;
+    if (Status refused = not_the_backups_folder(map); !refused) {
+        return refused;
     }
     FolderItem backup = BackupOf(map);
     switch (standing(backup, map)) {
         case Standing::Nothing:
-            return true;
+            return Status::Done();
         case Standing::TheMapItself:
             // Only the second name goes; should it stay, backing up fails and says so.
-            backup.Delete();
-            return true;
+            static_cast<void>(backup.Delete());
+            return Status::Done();
         case Standing::NoFile:
-            not_a_separate_copy(backup);
-            return false;
+            return Status::Of(Failed::BackupNoSeparateCopy, backup);
         case Standing::Copy:
             break;
     }
     // Replacing that backup would lose the original it keeps; keeping it would give this
     // map another map's original when uninstalled.
-    errorbox("A \"Replace\" package for " + map.Name() +
-             " is already installed from another maps folder, or earlier from this one, and "
-             "must be uninstalled first. Its backup: " +
-             backup.AbsolutePath());
-    return false;
+    return Status::Of(Failed::BackupStands, backup);
 }
 
-bool MayRestore(const FolderItem& map) {
-    if (refuse_backups_as_maps_folder(map)) {
-        return false;
+Status MayRestore(const FolderItem& map) {
+    if (Status refused = not_the_backups_folder(map); !refused) {
+        return refused;
     }
     FolderItem backup = BackupOf(map);
     switch (standing(backup, map)) {
         case Standing::Nothing:
-            errorbox("Could not find a backup version of the modded map");
-            return false;
+            return Status::Of(Failed::MissingBackup);
         case Standing::NoFile:
-            not_a_separate_copy(backup);
-            return false;
+            return Status::Of(Failed::BackupNoSeparateCopy, backup);
         case Standing::TheMapItself:
         case Standing::Copy:
-            return true;
+            break;
     }
-    return false;
+    return Status::Done();
 }
 
-StepError BackUp(const FolderItem& map, bool written_in_place) {
+Status BackUp(const FolderItem& map, bool written_in_place) {
     FolderItem backup = BackupOf(map);
-    if (!written_in_place && link_backup(map, backup)) {
-        return std::nullopt;
+    platform::IoResult made =
+        written_in_place ? platform::IoResult::Failed(EXDEV) : link_backup(map, backup);
+    if (made) {
+        return Status::Done();
     }
-    bool may_copy = written_in_place || cannot_link_here(errno);
-    if (may_copy && map.CopyFileTo(backups_folder()) && backup.Exists()) {
-        return std::nullopt;
+    if (written_in_place || cannot_link_here(made.error())) {
+        made = map.CopyFileTo(backups_folder());
+        if (made && !backup.Exists()) {
+            made = platform::IoResult::Failed(0);
+        }
     }
-    return "Could not back up the map into the backups folder: " + map.AbsolutePath();
+    return Status::Of(Failed::BackUp, map, made);
 }
 
 // The new content goes to a temporary file that replaces the map in one rename, so the
 // map is never missing or half written. A backup that is a second name of the map keeps
 // the old file.
-StepError WriteReplacement(platform::BinaryStream& package, PackageSection section,
-                           const FolderItem& map) {
-    auto replacement = platform::AtomicFile::Create(map.Path());
-    if (replacement) {
-        SectionReader reader(package, section, SectionReader::WordSize);
-        replacement->Allocate(reader.units() * static_cast<std::int64_t>(SectionReader::WordSize));
-        for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
-            replacement->Write(chunk.data(), chunk.size());
-        }
+Status WriteReplacement(platform::BinaryStream& package, const FolderItem& package_file,
+                        PackageSection section, const FolderItem& map) {
+    platform::IoResult written = platform::IoResult::Done();
+    auto replacement = platform::AtomicFile::Create(map.Path(), &written);
+    if (!replacement) {
+        return Status::Of(Failed::Write, map, written);
     }
-    if (!replacement || !replacement->Commit()) {
-        return "Could not write the file: " + map.AbsolutePath();
+    SectionReader reader(package, section, SectionReader::WordSize);
+    // A failure is kept, and Commit reports it.
+    static_cast<void>(
+        replacement->Allocate(reader.units() * static_cast<std::int64_t>(SectionReader::WordSize)));
+    for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
+        replacement->Write(chunk.data(), chunk.size());
     }
-    return std::nullopt;
+    // A package that could not be read whole leaves the map as it was.
+    if (Status read = Status::Of(Failed::Read, package_file, reader.result()); !read) {
+        return read;
+    }
+    return Status::Of(Failed::Write, map, replacement->Commit());
 }
 
-StepError RestoreBackup(const FolderItem& map) {
+Restored RestoreBackup(const FolderItem& map) {
     FolderItem backup = BackupOf(map);
-    std::error_code error;
-    if (std::filesystem::equivalent(backup.Path(), map.Path(), error)) {
-        if (!backup.Delete()) {
-            return "Could not delete the backup: " + backup.AbsolutePath();
-        }
-        return std::nullopt;
+    if (platform::StatusAt(backup.Path()).IsSameFile(platform::StatusAt(map.Path()))) {
+        return {Status::Of(Failed::DeleteBackup, backup, backup.Delete())};
     }
     platform::AtomicFile::RemoveLeftover(map.Path());
-    if (platform::RenameFile(backup.Path(), map.Path())) {
-        platform::SyncFolder(map.Path().parent_path());
-        platform::SyncFolder(backups_folder().Path());
-        return std::nullopt;
+    platform::IoResult restored = platform::RenameFile(backup.Path(), map.Path());
+    if (restored) {
+        // Folders that cannot be synced still hold the new names.
+        static_cast<void>(platform::SyncFolder(map.Path().parent_path()));
+        static_cast<void>(platform::SyncFolder(backups_folder().Path()));
+        return {Status::Done()};
     }
-    if (errno == EXDEV && backup.CopyFileTo(*map.Parent())) {
-        // The map stands again, so the backup is no longer needed.
-        if (!backup.Delete()) {
-            errorbox("Could not delete the backup: " + backup.AbsolutePath());
+    if (restored.error() == EXDEV) {
+        restored = backup.CopyFileTo(*map.Parent());
+        if (restored) {
+            // The map stands again, so the backup is no longer needed.
+            return {Status::Done(), Status::Of(Failed::DeleteBackup, backup, backup.Delete())};
         }
-        return std::nullopt;
     }
-    return "Could not restore the backup into the maps folder: " + backup.AbsolutePath();
+    return {Status::Of(Failed::Restore, backup, restored)};
 }

@@ -10,4 +10,4 @@
 // a map with "dehE" at 704. A map that ends inside the name gives the bytes present,
 // filled up with 0 bytes. None when neither header is there, and when the name is one that
 // no install could use as a map file name (see MapFileName).
-std::optional<std::string> ReadInternalNameField(platform::BinaryStream& map);
+[[nodiscard]] std::optional<std::string> ReadInternalNameField(platform::BinaryStream& map);

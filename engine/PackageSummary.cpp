@@ -38,10 +38,11 @@ std::string ReadUpToZero(BinaryStream& stream, std::int64_t start, std::size_t m
 
 }  // namespace
 
-std::optional<PackageSummary> ReadPackageSummary(const platform::FolderItem& package) {
-    auto stream = BinaryStream::Open(package, false);
+Made<PackageSummary> ReadPackageSummary(const platform::FolderItem& package) {
+    platform::IoResult opened = platform::IoResult::Done();
+    auto stream = BinaryStream::Open(package, false, &opened);
     if (!stream) {
-        return std::nullopt;
+        return Status::Of(Status::Failed::Open, package, opened);
     }
     stream->LittleEndian = true;
     stream->SetPosition(kDescriptionOffsetField);
@@ -51,6 +52,9 @@ std::optional<PackageSummary> ReadPackageSummary(const platform::FolderItem& pac
     summary.description =
         ReadUpToZero(*stream, descriptionOffset, std::numeric_limits<std::size_t>::max());
     summary.target = ReadUpToZero(*stream, kMapNameStart, kMapNameMaxLength);
-    stream->Close();
+    // Texts cut short by a failed read would pass for the package's own.
+    if (Status read = Status::Of(Status::Failed::Read, package, stream->ReadResult()); !read) {
+        return read;
+    }
     return summary;
 }

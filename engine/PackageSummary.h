@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/Status.h"
 #include "platform/files/FolderItem.h"
 
 // What the library store and the "Add" button show of a package: its description and
@@ -13,7 +14,8 @@ struct PackageSummary {
 };
 
 // Reads the description (through the offset at 72) and then the map name (from offset 4,
-// up to the first 0 byte, at most 31 bytes). None when the package cannot be opened.
+// up to the first 0 byte, at most 31 bytes). Fails when the package cannot be opened or
+// read.
 // Both texts are the package's bytes unchanged: UTF-8 as the writer writes it, and any
 // byte that is not valid UTF-8 is kept as it stands for the display to deal with.
-std::optional<PackageSummary> ReadPackageSummary(const platform::FolderItem& package);
+Made<PackageSummary> ReadPackageSummary(const platform::FolderItem& package);

@@ -9,6 +9,7 @@
 #include "engine/PackageHeader.h"
 #include "engine/RecordSection.h"
 #include "engine/ReplaceSection.h"
+#include "engine/Status.h"
 #include "platform/files/FolderItem.h"
 
 // The patch engine: creating packages and installing them into a maps folder.
@@ -62,35 +63,36 @@ struct PackageRoom {
     const FolderItem& package;
 };
 
-// The section builders, reading their files from `snapshot`. Each returns none after
-// showing the error alert when an input cannot be opened or read, or when the section
-// would not fit into `room`; the difference builder then stops as soon as its records pass
-// the room. create_uni_patch_quick compares the pair of `kind`, the map's pair included.
-std::optional<RecordSection> create_uni_patch_quick(const CreationSnapshot& snapshot,
-                                                    ChangedFile kind, const PackageRoom& room);
-std::optional<RecordSection> create_map_patch_quick(const CreationSnapshot& snapshot,
-                                                    const PackageRoom& room);
+// The section builders, reading their files from `snapshot`. Each fails when an input
+// cannot be opened or read, or when the section would not fit into `room`; the difference
+// builder then stops as soon as its records pass the room. create_uni_patch_quick
+// compares the pair of `kind`, the map's pair included.
+Made<RecordSection> create_uni_patch_quick(const CreationSnapshot& snapshot, ChangedFile kind,
+                                           const PackageRoom& room);
+Made<RecordSection> create_map_patch_quick(const CreationSnapshot& snapshot,
+                                           const PackageRoom& room);
 // The "Replace" section opens the modded map, which the package then copies in blocks.
-std::optional<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot,
-                                                 const PackageRoom& room);
+Made<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot, const PackageRoom& room);
 
 // Installing and uninstalling are all or nothing: every file a call writes is locked
-// before the first write, and a write that fails takes back all the call wrote. The
+// before the first write, and a read or write that fails takes back all the call wrote. The
 // result says whether the library entry now counts as installed (apply) or as
 // uninstalled (unapply):
 // - true: every section was written, or those before an auxiliary file that is missing
 //   or cannot be opened, whose alert then takes the place of the success message;
 // - false, after the alert: nothing was changed (the map or the backup is missing, a
-//   file is locked by another program, a write failed and was taken back, ...);
-// - a write failed and taking it back failed too (a full copy-on-write disk): the files
+//   file is locked by another program, a read or write failed and was taken back, ...);
+// - a read or write failed and taking it back failed too (a full copy-on-write disk): the files
 //   are partly patched and the alert says so. The entry counts as installed either way,
 //   so apply gives true and unapply false, and uninstalling puts the files right.
-bool apply(const FolderItem& patchFile, const FolderItem& mapsFolder);
-bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder, bool showDone);
+[[nodiscard]] bool apply(const FolderItem& patchFile, const FolderItem& mapsFolder);
+[[nodiscard]] bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder,
+                           bool showDone);
 // The file offsets of the records of the section for `kind`, in package order; empty when
 // the package has no such section or cannot be opened. For the map that is also so in
-// any package but a "Patch" one, as no other main section holds records.
-std::vector<std::int32_t> return_offsets(const FolderItem& patchFile, ChangedFile kind);
+// any package but a "Patch" one, as no other main section holds records. Fails when the
+// package could not be read: its offsets are then unknown.
+Made<std::vector<std::int32_t>> return_offsets(const FolderItem& patchFile, ChangedFile kind);
 
 // The program's one error alert: icon 1, message "Error", `msg`, one button "Ok".
 void errorbox(const std::string& msg);

@@ -18,8 +18,9 @@ public:
     const platform::FolderItem& File() const { return file_; }
     // The map's length at opening, rounded up to whole words.
     std::int64_t Size() const { return (length_ + 3) / 4 * 4; }
-    // Appends the section to `package`; false when the map no longer held all its bytes.
-    bool CopyTo(platform::AtomicFile& package);
+    // Appends the section to `package`; fails when the map could not be read, or no longer
+    // held all its bytes.
+    platform::IoResult CopyTo(platform::AtomicFile& package);
 
 private:
     platform::FolderItem file_;

@@ -39,7 +39,14 @@ std::span<const std::uint8_t> SectionReader::next() {
     }
     chunk_.resize(count * unit_);
     std::size_t read = package_.ReadInto(chunk_.data(), chunk_.size());
-    std::size_t whole = read / unit_;
-    units_left_ = whole == count ? units_left_ - static_cast<std::int64_t>(count) : 0;
-    return {chunk_.data(), whole * unit_};
+    if (read < chunk_.size()) {
+        // The units lie inside the file's length, so a read that stops short of them failed,
+        // or found the file cut since it was opened.
+        units_left_ = 0;
+        platform::IoResult failure = package_.ReadResult();
+        result_ = failure ? platform::IoResult::Failed(0) : failure;
+        return {};
+    }
+    units_left_ -= static_cast<std::int64_t>(count);
+    return {chunk_.data(), chunk_.size()};
 }

@@ -10,7 +10,9 @@
 
 // Reads one section of a package in large chunks of whole units (12-byte change records
 // or 4-byte words). A section that claims more than the file holds (a damaged or cut
-// package) ends with the last whole unit inside the file.
+// package) ends with the last whole unit inside the file. A read that fails, or finds
+// fewer bytes than the file held when it was opened, ends the section too, and result()
+// says so.
 class SectionReader {
 public:
     static constexpr std::size_t RecordSize = 12;
@@ -19,8 +21,10 @@ public:
     SectionReader(platform::BinaryStream& package, PackageSection section, std::size_t unit);
 
     std::int64_t units() const { return units_; }
-    // The next chunk of whole units; empty once the section is read.
+    // The next chunk of whole units; empty once the section is read or a read failed.
     std::span<const std::uint8_t> next();
+    // Whether every chunk so far was read whole; the failure of the first that was not.
+    platform::IoResult result() const { return result_; }
 
 private:
     platform::BinaryStream& package_;
@@ -28,4 +32,5 @@ private:
     std::int64_t units_;
     std::int64_t units_left_;
     std::vector<std::uint8_t> chunk_;
+    platform::IoResult result_ = platform::IoResult::Done();
 };

@@ -1,15 +1,9 @@
 #include "platform/files/AtomicFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
-
-#include "platform/files/PosixIo.h"
 
 namespace platform {
 
@@ -47,41 +41,49 @@ std::string_view Prefix(std::string_view name, std::size_t limit) {
 // Whether `path` still names the file open as `fd`: a writer that finished meanwhile has
 // renamed it away or removed it.
 bool still_named(int fd, const std::filesystem::path& path) {
-    struct stat open_file {};
-    struct stat named {};
-    return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-           open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+    return StatusOf(fd).IsSameFile(StatusAt(path, false));
 }
 
 // Removes the name, never the file that it links to; true when nothing stands there now.
 bool remove_name(const std::filesystem::path& path) {
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    IoResult removed = RemoveName(path);
+    return removed || removed.error() == ENOENT;
 }
 
 // Whether another writer holds the lock on the file open as `fd`; otherwise the lock is
 // held through `fd` now. A file system without locks (some network shares) has no holder,
 // so it still gets its writes.
 bool locked_by_another_writer(int fd) {
-    return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    IoResult locked = Lock(fd);
+    return !locked && locked.error() == EWOULDBLOCK;
 }
 
 // Frees the temporary name for a new file. What stands there is a leftover of a writer
 // that did not finish, or a link that someone put there; only the name goes. False when
-// it has to stay: another writer is at work on it, or it cannot be removed (a folder).
-bool clear_temporary_name(const std::filesystem::path& temporary) {
-    // Opening for reading harms nothing, through a hard link either, and O_NONBLOCK
-    // keeps it from waiting on a FIFO.
-    int fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// it has to stay: another writer is at work on it (EWOULDBLOCK), or it cannot be removed
+// (a folder), with `result` saying why.
+bool clear_temporary_name(const std::filesystem::path& temporary, IoResult& result) {
+    // Opening for reading harms nothing, through a hard link either, and it never waits
+    // on a FIFO.
+    int fd = OpenToInspect(temporary, result);
     if (fd < 0) {
         // A symbolic link cannot be opened so, and is never a writer's file.
-        return errno == ENOENT || (errno == ELOOP && remove_name(temporary));
+        if (result.error() == ENOENT) {
+            result = IoResult::Done();
+        } else if (result.error() == ELOOP && remove_name(temporary)) {
+            result = IoResult::Done();
+        }
+        return result.ok();
     }
     // Removed under the lock, and only while it still stands there: the name may name
     // another writer's new file by now.
-    bool cleared =
-        !locked_by_another_writer(fd) && (!still_named(fd, temporary) || remove_name(temporary));
-    ::close(fd);
-    return cleared;
+    if (locked_by_another_writer(fd)) {
+        result = IoResult::Failed(EWOULDBLOCK);
+    } else if (still_named(fd, temporary)) {
+        result = RemoveName(temporary);
+    }
+    CloseFile(fd);
+    return result.ok();
 }
 
 }  // namespace
@@ -99,35 +101,41 @@ std::filesystem::path AtomicFile::TemporaryFor(const std::filesystem::path& targ
 }
 
 void AtomicFile::RemoveLeftover(const std::filesystem::path& target) {
-    clear_temporary_name(TemporaryFor(target));
+    IoResult ignored = IoResult::Done();
+    clear_temporary_name(TemporaryFor(target), ignored);
 }
 
-std::unique_ptr<AtomicFile> AtomicFile::Create(const std::filesystem::path& target) {
+std::unique_ptr<AtomicFile> AtomicFile::Create(const std::filesystem::path& target, IoResult* why) {
     std::filesystem::path temporary = TemporaryFor(target);
+    IoResult result = IoResult::Done();
     constexpr int kAttempts = 16;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (!clear_temporary_name(temporary)) {
-            return nullptr;
+        if (!clear_temporary_name(temporary, result)) {
+            break;
         }
-        // A new file, so nothing is ever written through a link that stood there.
-        int fd =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) {
+        // A new file, so nothing is ever written through a link that stood there; only its
+        // owner may read it until Commit gives it the target's permissions.
+        int fd = CreateNewFile(temporary, 0600, result);
+        if (fd < 0 && result.error() == EEXIST) {
             continue;  // another writer made its own meanwhile
         }
         if (fd < 0) {
-            return nullptr;
+            break;
         }
         if (locked_by_another_writer(fd)) {
-            ::close(fd);
-            return nullptr;
+            CloseFile(fd);
+            result = IoResult::Failed(EWOULDBLOCK);
+            break;
         }
         // Another writer clearing the name may have removed it before it was locked here.
         if (!still_named(fd, temporary)) {
-            ::close(fd);
+            CloseFile(fd);
             continue;
         }
         return std::unique_ptr<AtomicFile>(new AtomicFile(fd, temporary, target));
+    }
+    if (why != nullptr) {
+        *why = result.ok() ? IoResult::Failed(EEXIST) : result;
     }
     return nullptr;
 }
@@ -138,39 +146,45 @@ AtomicFile::AtomicFile(int fd, std::filesystem::path temporary, std::filesystem:
 AtomicFile::~AtomicFile() {
     // Removed while the lock is still held, so that no other writer is using it.
     if (!committed_) {
-        ::unlink(temporary_.c_str());
+        remove_name(temporary_);
     }
     if (fd_ >= 0) {
-        ::close(fd_);
+        CloseFile(fd_);
     }
 }
 
-bool AtomicFile::Allocate(std::int64_t length) {
-    if (failed_ || fd_ < 0) {
-        failed_ = true;
-        return false;
+void AtomicFile::fail(IoResult failure) {
+    if (failure_) {
+        failure_ = failure;
     }
-    if (length > written_ && !AllocateTo(fd_, written_, length)) {
+}
+
+IoResult AtomicFile::Allocate(std::int64_t length) {
+    if (!failure_) {
+        return failure_;
+    }
+    if (length > written_) {
+        IoResult allocated = AllocateTo(fd_, written_, length);
         // Not every file system can allocate ahead; there the writes alone find out
         // whether the disk has room.
-        if (errno == EOPNOTSUPP || errno == ENOTSUP) {
-            return true;
+        if (allocated.error() == EOPNOTSUPP || allocated.error() == ENOTSUP) {
+            return IoResult::Done();
         }
-        failed_ = true;
-        return false;
+        if (!allocated) {
+            fail(allocated);
+            return allocated;
+        }
     }
     allocated_ = length;
-    return true;
+    return IoResult::Done();
 }
 
 void AtomicFile::Write(const void* bytes, std::size_t count) {
-    if (failed_ || fd_ < 0) {
-        failed_ = true;
+    if (!failure_ || count == 0) {
         return;
     }
-    if (!WriteFully(fd_, bytes, count, written_)) {
-        failed_ = true;
-    }
+    Transferred<std::size_t> written = WriteFully(fd_, bytes, count, written_);
+    fail(written.result);
     written_ += static_cast<std::int64_t>(count);
     // A large file's writeback runs while the rest is written, so Commit's fsync waits
     // for little more than the last stretch.
@@ -181,47 +195,57 @@ void AtomicFile::Write(const void* bytes, std::size_t count) {
 }
 
 void AtomicFile::CopyFrom(int source, std::int64_t offset, std::int64_t count) {
-    if (failed_ || fd_ < 0) {
-        failed_ = true;
+    if (!failure_) {
         return;
     }
-    bool error = false;
-    std::int64_t copied = CopyFully(source, offset, fd_, written_, count, error);
-    written_ += copied;
-    failed_ = error || copied != count;
+    Transferred<std::int64_t> copied = CopyFully(source, offset, fd_, written_, count);
+    written_ += copied.count;
+    // A source that ended early leaves the copy short, which no system call reported.
+    fail(copied.count == count ? copied.result
+                               : (copied.result ? IoResult::Failed(0) : copied.result));
 }
 
+// The target's permissions, or for a new target those a new file gets. A symbolic link at
+// the target's name is followed: the rename replaces the link with the new file, which
+// takes the permissions of the file the link led to, as the link's own (0777 on Linux)
+// would open it to everyone.
 void AtomicFile::keepTargetPermissions() {
-    struct stat status {};
-    if (::stat(target_.c_str(), &status) == 0) {
-        ::fchmod(fd_, status.st_mode & 07777);
-    }
+    FileStatus target = StatusAt(target_);
+    mode_t mode = target.kind == FileStatus::Kind::None ? NewFileMode() : target.mode;
+    // A file system without permission bits (FAT, some network shares) refuses the
+    // change and still takes the content.
+    static_cast<void>(ChangeMode(fd_, mode));
 }
 
-bool AtomicFile::Commit() {
+IoResult AtomicFile::Commit() {
     if (committed_) {
-        return true;
+        return IoResult::Done();
     }
-    if (fd_ < 0 || failed_ || written_ < allocated_) {
-        failed_ = true;
-        return false;
+    if (failure_ && written_ < allocated_) {
+        fail(IoResult::Failed(0));  // the writes fell short of the length allocated
     }
-    keepTargetPermissions();
-    // On disk before the rename: after a crash the target holds the old bytes or the new
-    // ones, never an empty file.
-    if (::fsync(fd_) != 0 || !RenameFile(temporary_, target_)) {
-        failed_ = true;
-        return false;
+    // Once all is written, so that the bytes are never open to more readers than the
+    // target's; then on disk with them before the rename: after a crash the target holds
+    // the old bytes or the new ones, never an empty file.
+    if (failure_) {
+        keepTargetPermissions();
+        fail(Sync(fd_));
+    }
+    if (failure_) {
+        fail(RenameFile(temporary_, target_));
+    }
+    if (!failure_) {
+        return failure_;
     }
     committed_ = true;
     // The lock goes only now, once the temporary name no longer names this file.
-    ::close(fd_);
+    CloseFile(fd_);
     fd_ = -1;
     // So that the rename survives a power cut. The new content stands under the target's
     // name whatever this answers: a folder that cannot be synced (some network file
     // systems) still has it.
-    SyncFolder(target_.parent_path());
-    return true;
+    static_cast<void>(SyncFolder(target_.parent_path()));
+    return failure_;
 }
 
 }  // namespace platform

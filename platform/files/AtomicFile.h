@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/files/PosixIo.h"
+
 namespace platform {
 
 // New content for a file, written to a temporary file beside it and renamed over it by
@@ -22,8 +24,9 @@ namespace platform {
 class AtomicFile {
 public:
     // nullptr when no temporary file can be made beside `target`, or another writer of
-    // `target` is at work.
-    static std::unique_ptr<AtomicFile> Create(const std::filesystem::path& target);
+    // `target` is at work (EWOULDBLOCK); `why`, when given, then says the system's reason.
+    [[nodiscard]] static std::unique_ptr<AtomicFile> Create(const std::filesystem::path& target,
+                                                            IoResult* why = nullptr);
     // The temporary file that Create uses for `target`.
     static std::filesystem::path TemporaryFor(const std::filesystem::path& target);
     // Removes what a killed writer of `target` left under its temporary name, as Create
@@ -36,20 +39,20 @@ public:
 
     // Allocates the file's blocks for `length` bytes before they are written, so that a
     // full disk fails here and writing back the bytes has no blocks left to place. The
-    // writes that follow must fill the length; Commit() fails otherwise. False, and kept
-    // as a failure, when the space cannot be had; true without allocating where the file
-    // system cannot allocate ahead.
-    bool Allocate(std::int64_t length);
+    // writes that follow must fill the length; Commit() fails otherwise. A failure is
+    // kept; where the file system cannot allocate ahead it is done without allocating.
+    IoResult Allocate(std::int64_t length);
     // Appends bytes; a failure is kept and makes Commit() fail.
     void Write(const void* bytes, std::size_t count);
     // Appends `count` bytes of the file open as `source`, from `offset`, copied inside the
     // kernel where it can. A failure, or a source that holds fewer bytes, is kept and
     // makes Commit() fail.
     void CopyFrom(int source, std::int64_t offset, std::int64_t count);
-    // Gives the temporary file the target's permissions, puts its bytes on disk, renames
-    // it over the target and puts the folder's new name on disk too; false when it failed
-    // (the target then keeps what it held).
-    bool Commit();
+    // Puts the temporary file's bytes on disk, gives it the target's permissions (those of
+    // a new file for a new target: until then only its owner may read it), renames it
+    // over the target and puts the folder's new name on disk too. When it failed, or an
+    // earlier write did, the target keeps what it held and the result says why.
+    IoResult Commit();
 
 private:
     // Fewer bytes are cheap to put on disk at Commit; each start of writeback costs a
@@ -58,6 +61,8 @@ private:
 
     AtomicFile(int fd, std::filesystem::path temporary, std::filesystem::path target);
     void keepTargetPermissions();
+    // Keeps the first failure, which Commit() then reports.
+    void fail(IoResult failure);
 
     int fd_;
     std::filesystem::path temporary_;
@@ -65,7 +70,7 @@ private:
     std::int64_t written_ = 0;
     std::int64_t allocated_ = 0;
     std::int64_t writebackFrom_ = 0;  // where the bytes not yet sent to disk begin
-    bool failed_ = false;
+    IoResult failure_ = IoResult::Done();
     bool committed_ = false;
 };
 

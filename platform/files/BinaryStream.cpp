@@ -39,9 +39,9 @@ public:
                               {static_cast<const char*>(source), count});
     }
 
-    bool WriteError() const override { return false; }
-    bool ReadError() const override { return false; }
-    bool Close() override { return true; }
+    IoResult WriteResult() const override { return IoResult::Done(); }
+    IoResult ReadResult() const override { return IoResult::Done(); }
+    IoResult Close() override { return IoResult::Done(); }
 
 private:
     MemoryBlock& block_;
@@ -49,16 +49,17 @@ private:
 
 }  // namespace
 
-std::unique_ptr<BinaryStream> BinaryStream::Open(const FolderItem& file, bool writeable) {
-    auto backend = FileBackend::Open(file.Path(), writeable ? O_RDWR : O_RDONLY);
+std::unique_ptr<BinaryStream> BinaryStream::Open(const FolderItem& file, bool writeable,
+                                                 IoResult* why) {
+    auto backend = FileBackend::Open(file.Path(), writeable ? O_RDWR : O_RDONLY, why);
     if (!backend) {
         return nullptr;
     }
     return std::unique_ptr<BinaryStream>(new BinaryStream(std::move(backend)));
 }
 
-std::unique_ptr<BinaryStream> BinaryStream::Create(const FolderItem& file) {
-    auto backend = FileBackend::Open(file.Path(), O_RDWR | O_CREAT | O_TRUNC);
+std::unique_ptr<BinaryStream> BinaryStream::Create(const FolderItem& file, IoResult* why) {
+    auto backend = FileBackend::Open(file.Path(), O_RDWR | O_CREAT | O_TRUNC, why);
     if (!backend) {
         return nullptr;
     }
@@ -70,7 +71,7 @@ BinaryStream::BinaryStream(MemoryBlock& block) : backend_(std::make_unique<Memor
 BinaryStream::BinaryStream(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
 BinaryStream::~BinaryStream() {
-    Close();
+    static_cast<void>(Close());  // a writer that needs to know closes first
 }
 
 std::int64_t BinaryStream::Position() const {
@@ -145,14 +146,22 @@ void BinaryStream::Write(std::string_view bytes) {
 }
 
 bool BinaryStream::ReadError() const {
-    return backend_->ReadError();
+    return !backend_->ReadResult();
+}
+
+IoResult BinaryStream::ReadResult() const {
+    return backend_->ReadResult();
 }
 
 bool BinaryStream::WriteError() const {
-    return backend_->WriteError();
+    return !backend_->WriteResult();
 }
 
-bool BinaryStream::Close() {
+IoResult BinaryStream::WriteResult() const {
+    return backend_->WriteResult();
+}
+
+IoResult BinaryStream::Close() {
     return backend_->Close();
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/files/FolderItem.h"
 #include "platform/files/MemoryBlock.h"
+#include "platform/files/PosixIo.h"
 
 namespace platform {
 
@@ -23,10 +24,13 @@ namespace platform {
 // - Bulk reads and writes cost one system call per buffer, never one per word.
 class BinaryStream {
 public:
-    // Opens an existing file; nullptr when it cannot be opened (missing, no permission).
-    static std::unique_ptr<BinaryStream> Open(const FolderItem& file, bool writeable);
+    // Opens an existing file; nullptr when it cannot be opened (missing, no permission),
+    // and `why`, when given, then says the system's reason.
+    [[nodiscard]] static std::unique_ptr<BinaryStream> Open(const FolderItem& file, bool writeable,
+                                                            IoResult* why = nullptr);
     // Creates the file, replacing any content; nullptr when it cannot be created.
-    static std::unique_ptr<BinaryStream> Create(const FolderItem& file);
+    [[nodiscard]] static std::unique_ptr<BinaryStream> Create(const FolderItem& file,
+                                                              IoResult* why = nullptr);
     // A stream over `block`, which it grows as it writes. The block must outlive it.
     explicit BinaryStream(MemoryBlock& block);
 
@@ -64,10 +68,14 @@ public:
     // True once a read inside the stream's length failed: an I/O error, or a file that
     // shrank while it was open. Reads past the end are no error.
     bool ReadError() const;
+    // The first of those failures, with the system's error number (0 for a file that
+    // shrank), or done.
+    IoResult ReadResult() const;
     // True once any write or flush has failed.
     bool WriteError() const;
-    // Flushes and closes; returns false when anything written was lost. Idempotent.
-    bool Close();
+    IoResult WriteResult() const;
+    // Flushes and closes; fails when anything written was lost. Idempotent.
+    IoResult Close();
 
     class Backend;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/files/BinaryStream.h"
+#include "platform/files/PosixIo.h"
 
 namespace platform {
 
@@ -21,11 +22,12 @@ public:
                                        std::size_t count) = 0;
     // Writes at `position`; a gap between the end and `position` becomes zero bytes.
     virtual void WriteAt(std::int64_t position, const void* source, std::size_t count) = 0;
-    virtual bool WriteError() const = 0;
-    // True once a read found fewer bytes than the length promised.
-    virtual bool ReadError() const = 0;
-    // Flushes and releases what the backend holds; false when anything written was lost.
-    virtual bool Close() = 0;
+    // The first write or flush that failed, or done.
+    virtual IoResult WriteResult() const = 0;
+    // The first read that failed or found fewer bytes than the length promised, or done.
+    virtual IoResult ReadResult() const = 0;
+    // Flushes and releases what the backend holds; fails when anything written was lost.
+    virtual IoResult Close() = 0;
 };
 
 }  // namespace platform

@@ -1,17 +1,21 @@
 #include "platform/files/FileBackend.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/files/PosixIo.h"
 
 namespace platform {
 
-std::unique_ptr<FileBackend> FileBackend::Open(const std::filesystem::path& path, int flags) {
+std::unique_ptr<FileBackend> FileBackend::Open(const std::filesystem::path& path, int flags,
+                                               IoResult* why) {
     OpenedFile file = OpenRegularFile(path, flags);
     if (file.descriptor < 0) {
+        if (why != nullptr) {
+            *why = file.result;
+        }
         return nullptr;
     }
     bool writeable = (flags & O_ACCMODE) != O_RDONLY;
@@ -22,19 +26,36 @@ FileBackend::FileBackend(int fd, std::int64_t length, bool writeable)
     : fd_(fd), writeable_(writeable), length_(length) {}
 
 FileBackend::~FileBackend() {
-    Close();
+    static_cast<void>(Close());  // the stream's owner closes first where it needs to know
 }
 
-bool FileBackend::Close() {
+IoResult FileBackend::Close() {
     if (fd_ >= 0) {
         Flush();
-        if (::close(fd_) != 0) {
-            failed_ = true;
-        }
+        NoteWrite(CloseDescriptor(fd_));
         fd_ = -1;
         windowLoaded_ = false;
     }
-    return !failed_;
+    return writeFailure_;
+}
+
+IoResult FileBackend::ReadResult() const {
+    int failure = readFailure_.load();
+    return failure == kNoReadFailure ? IoResult::Done() : IoResult::Failed(failure);
+}
+
+void FileBackend::NoteRead(const Transferred<std::size_t>& read, std::size_t expected) {
+    if (read.result && read.count >= expected) {
+        return;
+    }
+    int failure = kNoReadFailure;
+    readFailure_.compare_exchange_strong(failure, read.result.error());
+}
+
+void FileBackend::NoteWrite(IoResult written) {
+    if (writeFailure_ && !written) {
+        writeFailure_ = written;
+    }
 }
 
 std::size_t FileBackend::ReadAt(std::int64_t position, void* destination, std::size_t count) {
@@ -77,17 +98,14 @@ std::size_t FileBackend::ReadUnbuffered(std::int64_t position, void* destination
         return 0;
     }
     count = static_cast<std::size_t>(std::min<std::int64_t>(count, length_ - position));
-    bool error = false;
-    std::size_t read = ReadFully(fd_, destination, count, position, error);
-    if (error || read < count) {
-        readFailed_ = true;
-    }
-    return read;
+    Transferred<std::size_t> read = ReadFully(fd_, destination, count, position);
+    NoteRead(read, count);
+    return read.count;
 }
 
 void FileBackend::WriteAt(std::int64_t position, const void* source, std::size_t count) {
     if (fd_ < 0 || !writeable_) {
-        failed_ = true;
+        NoteWrite(IoResult::Failed(EBADF));  // what writing a descriptor open for reading gives
         return;
     }
     if (count == 0) {
@@ -96,9 +114,7 @@ void FileBackend::WriteAt(std::int64_t position, const void* source, std::size_t
     if (count >= kWindowSize) {
         Flush();
         windowLoaded_ = false;
-        if (!WriteFully(fd_, source, count, position)) {
-            failed_ = true;
-        }
+        NoteWrite(WriteFully(fd_, source, count, position).result);
     } else {
         WriteIntoWindow(position, static_cast<const std::uint8_t*>(source), count);
     }
@@ -114,7 +130,7 @@ void FileBackend::WriteIntoWindow(std::int64_t position, const std::uint8_t* sou
             at >= windowStart_ + static_cast<std::int64_t>(kWindowSize)) {
             LoadWindow(at);
             if (!windowLoaded_) {
-                failed_ = true;
+                NoteWrite(ReadResult());
                 return;
             }
         }
@@ -149,15 +165,14 @@ void FileBackend::LoadWindow(std::int64_t position) {
     // end: a small file is read with one call.
     auto expected =
         static_cast<std::size_t>(std::clamp<std::int64_t>(length_ - windowStart_, 0, kWindowSize));
-    bool error = false;
-    windowLength_ =
-        expected == 0 ? 0 : ReadFully(fd_, window_.get(), expected, windowStart_, error);
-    if (error || windowLength_ < expected) {
-        readFailed_ = true;
-    }
+    Transferred<std::size_t> read = expected == 0
+                                        ? Transferred<std::size_t>{}
+                                        : ReadFully(fd_, window_.get(), expected, windowStart_);
+    NoteRead(read, expected);
+    windowLength_ = read.count;
     // After a failed read the window must not pass for the end of the file.
-    windowLoaded_ = !error;
-    if (error) {
+    windowLoaded_ = read.result.ok();
+    if (!read.result) {
         windowLength_ = 0;
     }
 }
@@ -166,10 +181,9 @@ void FileBackend::Flush() {
     if (dirtyBegin_ == dirtyEnd_) {
         return;
     }
-    if (!WriteFully(fd_, window_.get() + dirtyBegin_, dirtyEnd_ - dirtyBegin_,
-                    windowStart_ + static_cast<std::int64_t>(dirtyBegin_))) {
-        failed_ = true;
-    }
+    NoteWrite(WriteFully(fd_, window_.get() + dirtyBegin_, dirtyEnd_ - dirtyBegin_,
+                         windowStart_ + static_cast<std::int64_t>(dirtyBegin_))
+                  .result);
     dirtyBegin_ = dirtyEnd_ = 0;
 }
 

@@ -16,8 +16,10 @@ namespace platform {
 // between the caller's bytes and the file.
 class FileBackend : public BinaryStream::Backend {
 public:
-    // nullptr when the path cannot be opened with `flags` or is not a regular file.
-    static std::unique_ptr<FileBackend> Open(const std::filesystem::path& path, int flags);
+    // nullptr when the path cannot be opened with `flags` or is not a regular file; `why`,
+    // when given, then says the system's reason.
+    static std::unique_ptr<FileBackend> Open(const std::filesystem::path& path, int flags,
+                                             IoResult* why);
     ~FileBackend() override;
 
     std::int64_t Length() const override { return length_; }
@@ -25,9 +27,9 @@ public:
     std::size_t ReadUnbuffered(std::int64_t position, void* destination,
                                std::size_t count) override;
     void WriteAt(std::int64_t position, const void* source, std::size_t count) override;
-    bool WriteError() const override { return failed_; }
-    bool ReadError() const override { return readFailed_; }
-    bool Close() override;
+    IoResult WriteResult() const override { return writeFailure_; }
+    IoResult ReadResult() const override;
+    IoResult Close() override;
 
 private:
     static constexpr std::size_t kWindowSize = 64 * 1024;
@@ -38,11 +40,18 @@ private:
     void LoadWindow(std::int64_t position);
     void Flush();
     void WriteIntoWindow(std::int64_t position, const std::uint8_t* source, std::size_t count);
+    // Keeps the first failed read: `read` failed, or fell short of `expected` bytes.
+    void NoteRead(const Transferred<std::size_t>& read, std::size_t expected);
+    void NoteWrite(IoResult written);
+
+    static constexpr int kNoReadFailure = -1;
 
     int fd_;
     bool writeable_;
-    bool failed_ = false;
-    std::atomic<bool> readFailed_ = false;  // set by concurrent unbuffered reads too
+    IoResult writeFailure_ = IoResult::Done();
+    // The error number of the first failed read (0 for a short one), or kNoReadFailure;
+    // set by concurrent unbuffered reads too.
+    std::atomic<int> readFailure_ = kNoReadFailure;
     std::int64_t length_;
 
     // The window caches the file from windowStart_; windowLength_ bytes of it are valid.

@@ -5,27 +5,39 @@
 #include <memory>
 
 #include "platform/files/FolderItem.h"
+#include "platform/files/PosixIo.h"
 
 namespace platform {
 
-// An exclusive lock on a file, held while the object lives, so that two programs that
-// both lock a file before they change it never change it at the same time. It has a
-// descriptor of its own, so it covers the file however the holder writes it: in place,
-// or by renaming a new file over it.
+// A lock on a file, held while the object lives, so that two programs that both lock a
+// file before they change it never change it at the same time. It has a descriptor of its
+// own, so it covers the file however the holder writes it: in place, or by renaming a new
+// file over it. The lock belongs to that open file, in this process or another: it ends
+// when the object goes, and with its process however that ends.
 class FileLock {
 public:
-    // Opens `file` to lock it; nullptr when it cannot be opened or is no regular file.
-    // A FIFO is not waited for.
-    static std::unique_ptr<FileLock> Open(const FolderItem& file);
+    // Opens `file` to lock it; nullptr when it cannot be opened or is no regular file, and
+    // `why`, when given, then says the system's reason. A FIFO is not waited for.
+    [[nodiscard]] static std::unique_ptr<FileLock> Open(const FolderItem& file,
+                                                        IoResult* why = nullptr);
+    // Opens the file at `file` only to hold a lock on it, creating it when it is missing;
+    // its content is never read or written. Never through a symbolic link, never waiting
+    // on a FIFO, and only a regular file: nullptr, with `why` the system's reason, for
+    // anything else (a folder, a FIFO, a link, a missing folder, no permission). A file
+    // that stands in a folder that cannot be written is opened for reading, which is
+    // enough to lock it.
+    [[nodiscard]] static std::unique_ptr<FileLock> OpenOrCreate(const FolderItem& file,
+                                                                IoResult& why);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
     // Whether both were opened on one file (one device and inode), under whatever names.
     bool IsSameFile(const FileLock& other) const;
-    // Takes the lock; false when another open file holds one. A file system without locks
-    // (some network shares) counts as locked, so that it still gets its writes.
-    bool Lock();
+    // Takes the lock without waiting; fails with EWOULDBLOCK when another open file holds
+    // one that excludes it. A file system without locks (some network shares) counts as
+    // locked, so that it still gets its writes.
+    IoResult Lock(LockKind kind = LockKind::Exclusive);
 
 private:
     FileLock(int descriptor, dev_t device, ino_t inode);

@@ -1,7 +1,6 @@
 #include "platform/files/FolderItem.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <mutex>
 
 #ifdef __APPLE__
@@ -10,7 +9,6 @@
 
 #include "platform/files/AsciiCase.h"
 #include "platform/files/AtomicFile.h"
-#include "platform/files/PosixIo.h"
 
 namespace platform {
 
@@ -78,42 +76,38 @@ std::string FolderItem::AbsolutePath() const {
     return path_.string();
 }
 
-// access() gathers no attributes, so it costs less than stat(); reading the libraries
-// asks once per package.
+// Reading the libraries asks once per package: platform::Exists gathers no attributes,
+// so it costs less than a status query.
 bool FolderItem::Exists() const {
-    return ::access(path_.c_str(), F_OK) == 0;
+    return platform::Exists(path_);
 }
 
 bool FolderItem::IsFolder() const {
-    std::error_code error;
-    return std::filesystem::is_directory(path_, error);
+    return StatusAt(path_).kind == FileStatus::Kind::Folder;
 }
 
 std::int64_t FolderItem::Length() const {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path_, error)) {
-        return 0;
-    }
-    auto size = std::filesystem::file_size(path_, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
+    FileStatus status = StatusAt(path_);
+    return status.kind == FileStatus::Kind::Regular ? status.length : 0;
 }
 
-bool FolderItem::Delete() const {
-    std::error_code error;
-    return std::filesystem::remove(path_, error) && !error;
+IoResult FolderItem::Delete() const {
+    return RemoveName(path_);
 }
 
-bool FolderItem::CopyFileTo(const FolderItem& folder) const {
+IoResult FolderItem::CopyFileTo(const FolderItem& folder) const {
     OpenedFile source = OpenRegularFile(path_, O_RDONLY);
     if (source.descriptor < 0) {
-        return false;
+        return source.result;
     }
-    auto copy = AtomicFile::Create(folder.Child(Name()).Path());
+    IoResult copied = IoResult::Done();
+    auto copy = AtomicFile::Create(folder.Child(Name()).Path(), &copied);
     if (copy) {
         copy->CopyFrom(source.descriptor, 0, source.length);
+        copied = copy->Commit();
     }
-    ::close(source.descriptor);
-    return copy && copy->Commit();
+    CloseFile(source.descriptor);
+    return copied;
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/PosixIo.h"
+
 namespace platform {
 
 // A reference to a file or folder by its absolute path. The file need not exist.
@@ -40,12 +42,12 @@ public:
     // Length in bytes of a file; 0 for a folder or a missing file.
     std::int64_t Length() const;
 
-    // Deletes the file (or empty folder). Returns false when it could not.
-    bool Delete() const;
+    // Deletes the file (or empty folder); a symbolic link goes as a name.
+    IoResult Delete() const;
     // Copies this file into `folder` under the same name, replacing a file of that name,
-    // in the kernel where it can. Returns false when the copy failed (the file shrank
-    // while it was copied, for one); a failed copy leaves no partial file behind.
-    bool CopyFileTo(const FolderItem& folder) const;
+    // in the kernel where it can. Fails when the copy did (the file shrank while it was
+    // copied, for one); a failed copy leaves no partial file behind.
+    IoResult CopyFileTo(const FolderItem& folder) const;
 
     bool operator==(const FolderItem& other) const = default;
 

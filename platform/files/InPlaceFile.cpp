@@ -1,15 +1,16 @@
 #include "platform/files/InPlaceFile.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
-#include "platform/files/PosixIo.h"
+#include <algorithm>
 
 namespace platform {
 
-std::unique_ptr<InPlaceFile> InPlaceFile::Open(const FolderItem& file) {
+std::unique_ptr<InPlaceFile> InPlaceFile::Open(const FolderItem& file, IoResult* why) {
     OpenedFile opened = OpenRegularFile(file.Path(), O_RDWR);
     if (opened.descriptor < 0) {
+        if (why != nullptr) {
+            *why = opened.result;
+        }
         return nullptr;
     }
     return std::unique_ptr<InPlaceFile>(new InPlaceFile(opened.descriptor, opened.length));
@@ -19,48 +20,63 @@ InPlaceFile::InPlaceFile(int descriptor, std::int64_t length)
     : descriptor_(descriptor), length_(length) {}
 
 InPlaceFile::~InPlaceFile() {
-    Close();
+    static_cast<void>(Close());  // a caller that needs to know closes first
 }
 
-bool InPlaceFile::Extend(std::int64_t length) {
+IoResult InPlaceFile::Extend(std::int64_t length) {
     if (length <= length_) {
-        return true;
+        return IoResult::Done();
     }
-    if (!AllocateTo(descriptor_, length_, length)) {
-        // An allocation that failed half-way may still have grown the file.
-        Shrink(length_);
-        return false;
+    IoResult allocated = AllocateTo(descriptor_, length_, length);
+    if (!allocated) {
+        // An allocation that failed part of the way may still have grown the file.
+        FileStatus status = StatusOf(descriptor_);
+        if (status.kind != FileStatus::Kind::Regular || status.length != length_) {
+            std::int64_t old_length = length_;
+            length_ = status.kind == FileStatus::Kind::Regular ? status.length : length;
+            static_cast<void>(Shrink(old_length));  // Length() tells where it failed
+        }
+    } else {
+        length_ = length;
     }
-    length_ = length;
-    return true;
+    return allocated;
 }
 
-bool InPlaceFile::Shrink(std::int64_t length) {
-    if (::ftruncate(descriptor_, length) != 0) {
-        return false;
+IoResult InPlaceFile::Shrink(std::int64_t length) {
+    if (length == length_) {
+        return IoResult::Done();
     }
-    length_ = length;
-    return true;
+    IoResult cut = Truncate(descriptor_, length);
+    if (cut) {
+        length_ = length;
+    }
+    return cut;
 }
 
-bool InPlaceFile::Read(std::int64_t offset, void* destination, std::size_t count) {
-    bool error = false;
-    return ReadFully(descriptor_, destination, count, offset, error) == count;
+IoResult InPlaceFile::Read(std::int64_t offset, void* destination, std::size_t count) {
+    Transferred<std::size_t> read = ReadFully(descriptor_, destination, count, offset);
+    if (read.result && read.count < count) {
+        return IoResult::Failed(0);  // the file ended before them
+    }
+    return read.result;
 }
 
-bool InPlaceFile::Write(std::int64_t offset, const void* bytes, std::size_t count) {
-    return WriteFully(descriptor_, bytes, count, offset);
+Transferred<std::size_t> InPlaceFile::Write(std::int64_t offset, const void* bytes,
+                                            std::size_t count) {
+    Transferred<std::size_t> written = WriteFully(descriptor_, bytes, count, offset);
+    length_ = std::max<std::int64_t>(length_, offset + static_cast<std::int64_t>(written.count));
+    return written;
 }
 
-bool InPlaceFile::Sync() {
-    return ::fsync(descriptor_) == 0;
+IoResult InPlaceFile::Sync() {
+    return platform::Sync(descriptor_);
 }
 
-bool InPlaceFile::Close() {
+IoResult InPlaceFile::Close() {
     if (descriptor_ < 0) {
-        return true;
+        return IoResult::Done();
     }
-    bool closed = ::close(descriptor_) == 0;
+    IoResult closed = CloseDescriptor(descriptor_);
     descriptor_ = -1;
     return closed;
 }

@@ -1,67 +1,335 @@
 #include "platform/files/PosixIo.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <system_error>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include "platform/threads/RunOnThreads.h"
 
 namespace platform {
 
 namespace {
 
-std::atomic<std::int64_t> writes{0};
-std::atomic<std::int64_t> failing_write{0};
-std::atomic<bool> failure_lasts{false};
-std::atomic<bool> separate_file_systems{false};
-std::atomic<int> closes_underway{0};
+// The test seam. Every call below passes through `seam`, which counts it and, while a
+// fault is injected, may make it fail; with none injected that costs one relaxed atomic
+// add and one load.
+constexpr std::size_t kKinds = static_cast<std::size_t>(SystemCall::Writeback) + 1;
 
-// Counts one write; true when the seam makes it fail, with errno set as a full disk does.
-bool disk_full_now() {
-    std::int64_t number = ++writes;
-    std::int64_t first = failing_write.load();
-    bool full = first > 0 && (number == first || (number > first && failure_lasts.load()));
-    if (full) {
-        errno = ENOSPC;
+class Seam {
+public:
+    // What the seam makes of one call: go on as asked, go on with half of it, or fail.
+    struct Verdict {
+        int error = 0;
+        bool partly = false;
+    };
+
+    // Counts a call of `call`; `can_transfer_part` says whether it is a transfer of at
+    // least two bytes, which a fault may cut short instead of failing it.
+    Verdict count(SystemCall call, bool can_transfer_part = false) {
+        counts_[static_cast<std::size_t>(call)].fetch_add(1, std::memory_order_relaxed);
+        if (!armed_.load(std::memory_order_acquire)) {
+            return {};
+        }
+        std::lock_guard lock(mutex_);
+        Verdict verdict;
+        for (Armed& armed : faults_) {
+            if (!armed.fault.calls.Contains(call)) {
+                continue;
+            }
+            Verdict own = armed.decide(can_transfer_part);
+            if (verdict.error == 0 && !verdict.partly) {
+                verdict = own;
+            }
+        }
+        return verdict;
     }
-    return full;
+
+    void inject(const InjectedFault& fault) {
+        std::lock_guard lock(mutex_);
+        faults_.push_back({fault});
+        armed_ = true;
+    }
+
+    void clear() {
+        std::lock_guard lock(mutex_);
+        faults_.clear();
+        armed_ = false;
+        for (auto& count : counts_) {
+            count = 0;
+        }
+    }
+
+    std::int64_t counted(SystemCalls calls) const {
+        std::int64_t sum = 0;
+        for (std::size_t kind = 0; kind < kKinds; ++kind) {
+            if (calls.Contains(static_cast<SystemCall>(kind))) {
+                sum += counts_[kind].load(std::memory_order_relaxed);
+            }
+        }
+        return sum;
+    }
+
+    std::atomic<bool> separate_file_systems{false};
+
+private:
+    struct Armed {
+        InjectedFault fault;
+        std::int64_t seen = 0;
+        bool cut_short = false;  // a transfer was cut short: the call that goes on fails
+
+        Verdict decide(bool can_transfer_part) {
+            std::int64_t number = ++seen;
+            if (number == fault.nth) {
+                if (fault.partly && can_transfer_part) {
+                    cut_short = true;
+                    return {0, true};
+                }
+                return {fault.error, false};
+            }
+            if (number > fault.nth && (fault.lasting || cut_short)) {
+                cut_short = false;
+                return {fault.error, false};
+            }
+            return {};
+        }
+    };
+
+    std::array<std::atomic<std::int64_t>, kKinds> counts_{};
+    std::atomic<bool> armed_{false};
+    std::mutex mutex_;
+    std::vector<Armed> faults_;
+};
+
+Seam seam;
+
+// Fails like a system call with `error`: -1 and errno set.
+int failed_call(int error) {
+    errno = error;
+    return -1;
 }
 
-// Whether the seam puts the two paths on different file systems.
+// Whether the seam puts the two paths on different file systems; a link or rename
+// between them then fails as the kernel refuses it, before the disk is looked at.
 bool on_separate_file_systems(const std::filesystem::path& a, const std::filesystem::path& b) {
-    bool separate = separate_file_systems.load() && a.parent_path() != b.parent_path();
-    if (separate) {
-        errno = EXDEV;
+    return seam.separate_file_systems.load() && a.parent_path() != b.parent_path();
+}
+
+IoResult result_of(int returned) {
+    return returned == 0 ? IoResult::Done() : IoResult::Failed(errno);
+}
+
+// The system calls themselves, each behind the seam.
+
+int sys_open(const char* path, int flags, mode_t mode) {
+    if (int error = seam.count(SystemCall::Open).error) {
+        return failed_call(error);
     }
-    return separate;
+    return ::open(path, flags, mode);
+}
+
+int sys_close(int fd) {
+    if (int error = seam.count(SystemCall::Close).error) {
+        ::close(fd);  // the descriptor goes whatever close answers
+        return failed_call(error);
+    }
+    return ::close(fd);
+}
+
+ssize_t sys_pread(int fd, void* buffer, std::size_t count, off_t offset) {
+    Seam::Verdict verdict = seam.count(SystemCall::Read, count >= 2);
+    if (verdict.error != 0) {
+        return failed_call(verdict.error);
+    }
+    return ::pread(fd, buffer, verdict.partly ? count / 2 : count, offset);
+}
+
+ssize_t sys_pwrite(int fd, const void* buffer, std::size_t count, off_t offset) {
+    Seam::Verdict verdict = seam.count(SystemCall::Write, count >= 2);
+    if (verdict.error != 0) {
+        return failed_call(verdict.error);
+    }
+    return ::pwrite(fd, buffer, verdict.partly ? count / 2 : count, offset);
+}
+
+int sys_fsync(int fd) {
+    if (int error = seam.count(SystemCall::Sync).error) {
+        return failed_call(error);
+    }
+    return ::fsync(fd);
+}
+
+int sys_ftruncate(int fd, off_t length) {
+    if (int error = seam.count(SystemCall::Truncate).error) {
+        return failed_call(error);
+    }
+    return ::ftruncate(fd, length);
+}
+
+int sys_fchmod(int fd, mode_t mode) {
+    if (int error = seam.count(SystemCall::Mode).error) {
+        return failed_call(error);
+    }
+    return ::fchmod(fd, mode);
+}
+
+int sys_flock(int fd, int operation) {
+    if (int error = seam.count(SystemCall::Lock).error) {
+        return failed_call(error);
+    }
+    return ::flock(fd, operation);
+}
+
+int sys_fstat(int fd, struct stat* status) {
+    if (int error = seam.count(SystemCall::Status).error) {
+        return failed_call(error);
+    }
+    return ::fstat(fd, status);
+}
+
+int sys_stat(const char* path, struct stat* status, bool follow_links) {
+    if (int error = seam.count(SystemCall::Status).error) {
+        return failed_call(error);
+    }
+    return follow_links ? ::stat(path, status) : ::lstat(path, status);
+}
+
+int sys_access(const char* path) {
+    if (int error = seam.count(SystemCall::Status).error) {
+        return failed_call(error);
+    }
+    return ::access(path, F_OK);
+}
+
+int sys_fcntl(int fd, int command, int argument) {
+    if (int error = seam.count(SystemCall::Flags).error) {
+        return failed_call(error);
+    }
+    return ::fcntl(fd, command, argument);
+}
+
+int sys_linkat(const char* file, const char* name) {
+    if (int error = seam.count(SystemCall::Link).error) {
+        return failed_call(error);
+    }
+    return ::linkat(AT_FDCWD, file, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
+}
+
+int sys_rename(const char* from, const char* to) {
+    if (int error = seam.count(SystemCall::Rename).error) {
+        return failed_call(error);
+    }
+    return ::rename(from, to);
+}
+
+// unlink, or rmdir for a folder (which unlink refuses with EISDIR on Linux, EPERM on
+// macOS).
+int sys_remove(const char* path) {
+    if (int error = seam.count(SystemCall::Remove).error) {
+        return failed_call(error);
+    }
+    if (::unlink(path) == 0) {
+        return 0;
+    }
+    struct stat status {};
+    if ((errno == EISDIR || errno == EPERM) && ::lstat(path, &status) == 0 &&
+        S_ISDIR(status.st_mode)) {
+        return ::rmdir(path);
+    }
+    return -1;
+}
+
+// An allocation that the seam fails has grown the file half-way, as one that runs out of
+// space part of the way may (posix_fallocate falls back to writing where the file system
+// cannot allocate).
+int sys_allocate(int fd, std::int64_t length, std::int64_t new_length) {
+    if (int error = seam.count(SystemCall::Allocate).error) {
+        if (::ftruncate(fd, length + (new_length - length) / 2) != 0) {
+            return -1;
+        }
+        return failed_call(error);
+    }
+#ifdef __APPLE__
+    fstore_t store{F_ALLOCATEALL, F_PEOFPOSMODE, 0, new_length - length, 0};
+    return ::fcntl(fd, F_PREALLOCATE, &store) == -1 ? -1 : 0;
+#else
+    int error = ::posix_fallocate(fd, length, new_length - length);
+    return error == 0 ? 0 : failed_call(error);
+#endif
+}
+
+#ifdef __linux__
+ssize_t sys_copy_file_range(int source, loff_t* from, int target, loff_t* to, std::size_t count) {
+    // The kernel refuses before the disk is looked at.
+    if (seam.separate_file_systems.load()) {
+        return failed_call(EXDEV);
+    }
+    Seam::Verdict verdict = seam.count(SystemCall::Copy, count >= 2);
+    if (verdict.error != 0) {
+        return failed_call(verdict.error);
+    }
+    return ::copy_file_range(source, from, target, to, verdict.partly ? count / 2 : count, 0);
+}
+
+int sys_sync_file_range(int fd, std::int64_t offset, std::int64_t count) {
+    if (int error = seam.count(SystemCall::Writeback).error) {
+        return failed_call(error);
+    }
+    return ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
+}
+#endif
+
+FileStatus status_from(const struct stat& status) {
+    FileStatus file;
+    if (S_ISREG(status.st_mode)) {
+        file.kind = FileStatus::Kind::Regular;
+    } else if (S_ISDIR(status.st_mode)) {
+        file.kind = FileStatus::Kind::Folder;
+    } else if (S_ISLNK(status.st_mode)) {
+        file.kind = FileStatus::Kind::SymbolicLink;
+    } else {
+        file.kind = FileStatus::Kind::Other;
+    }
+    file.length = static_cast<std::int64_t>(status.st_size);
+    file.mode = status.st_mode & 07777;
+    file.links = status.st_nlink;
+    file.device = status.st_dev;
+    file.inode = status.st_ino;
+    return file;
 }
 
 constexpr std::size_t kCopyBuffer = 1 << 20;
 
-std::int64_t copy_through_buffer(int source, std::int64_t source_offset, int target,
-                                 std::int64_t target_offset, std::int64_t count, bool& error) {
+Transferred<std::int64_t> copy_through_buffer(int source, std::int64_t source_offset, int target,
+                                              std::int64_t target_offset, std::int64_t count) {
     std::vector<char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(count, kCopyBuffer)));
-    std::int64_t done = 0;
-    error = false;
-    while (done < count) {
+    Transferred<std::int64_t> copied;
+    while (copied.count < count) {
         auto chunk = static_cast<std::size_t>(
-            std::min<std::int64_t>(count - done, static_cast<std::int64_t>(buffer.size())));
-        std::size_t got = ReadFully(source, buffer.data(), chunk, source_offset + done, error);
-        if (error || got == 0) {
+            std::min<std::int64_t>(count - copied.count, static_cast<std::int64_t>(buffer.size())));
+        Transferred<std::size_t> read =
+            ReadFully(source, buffer.data(), chunk, source_offset + copied.count);
+        if (!read.result || read.count == 0) {
+            copied.result = read.result;
             break;
         }
-        if (!WriteFully(target, buffer.data(), got, target_offset + done)) {
-            error = true;
+        Transferred<std::size_t> written =
+            WriteFully(target, buffer.data(), read.count, target_offset + copied.count);
+        copied.count += static_cast<std::int64_t>(written.count);
+        if (!written.result) {
+            copied.result = written.result;
             break;
         }
-        done += static_cast<std::int64_t>(got);
     }
-    return done;
+    return copied;
 }
 
 #ifdef __linux__
@@ -71,106 +339,146 @@ std::int64_t copy_through_buffer(int source, std::int64_t source_offset, int tar
 bool copy_refused(int error) {
     return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
 }
-
-// The kernel's copy; -1 with errno set when it failed.
-ssize_t copy_in_kernel(int source, std::int64_t source_offset, int target,
-                       std::int64_t target_offset, std::int64_t count) {
-    if (separate_file_systems.load()) {
-        errno = EXDEV;
-        return -1;
-    }
-    if (disk_full_now()) {
-        return -1;
-    }
-    auto from = static_cast<loff_t>(source_offset);
-    auto to = static_cast<loff_t>(target_offset);
-    return ::copy_file_range(source, &from, target, &to, static_cast<std::size_t>(count), 0);
-}
 #endif
+
+std::atomic<int> closes_underway{0};
 
 }  // namespace
 
 OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags) {
     // Without O_NONBLOCK, opening a FIFO would wait for its other end for ever.
-    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    int fd = sys_open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
-        return {};
+        return {.result = IoResult::Failed(errno)};
     }
     struct stat status {};
-    int mode = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || mode == -1 ||
-        ::fcntl(fd, F_SETFL, mode & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return {};
+    if (sys_fstat(fd, &status) != 0) {
+        IoResult failed = IoResult::Failed(errno);
+        sys_close(fd);
+        return {.result = failed};
     }
-    return {fd, static_cast<std::int64_t>(status.st_size), status.st_dev, status.st_ino};
+    if (!S_ISREG(status.st_mode)) {
+        sys_close(fd);
+        return {.result = IoResult::Failed(S_ISDIR(status.st_mode) ? EISDIR : 0)};
+    }
+    int mode = sys_fcntl(fd, F_GETFL, 0);
+    if (mode == -1 || sys_fcntl(fd, F_SETFL, mode & ~O_NONBLOCK) != 0) {
+        IoResult failed = IoResult::Failed(errno);
+        sys_close(fd);
+        return {.result = failed};
+    }
+    return {fd, static_cast<std::int64_t>(status.st_size), status.st_dev, status.st_ino,
+            IoResult::Done()};
 }
 
-std::size_t ReadFully(int fd, void* destination, std::size_t count, std::int64_t offset,
-                      bool& error) {
+int CreateNewFile(const std::filesystem::path& path, mode_t mode, IoResult& result) {
+    int fd = sys_open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    result = fd < 0 ? IoResult::Failed(errno) : IoResult::Done();
+    return fd;
+}
+
+int OpenToInspect(const std::filesystem::path& path, IoResult& result) {
+    int fd = sys_open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    result = fd < 0 ? IoResult::Failed(errno) : IoResult::Done();
+    return fd;
+}
+
+Transferred<std::size_t> ReadFully(int fd, void* destination, std::size_t count,
+                                   std::int64_t offset) {
     auto* bytes = static_cast<char*>(destination);
-    std::size_t done = 0;
-    error = false;
-    while (done < count) {
-        ssize_t got = ::pread(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+    Transferred<std::size_t> read;
+    while (read.count < count) {
+        ssize_t got = sys_pread(fd, bytes + read.count, count - read.count,
+                                static_cast<off_t>(offset + read.count));
         if (got < 0 && errno == EINTR) {
             continue;
         }
+        if (got < 0) {
+            read.result = IoResult::Failed(errno);
+        }
         if (got <= 0) {
-            error = got < 0;
             break;
         }
-        done += static_cast<std::size_t>(got);
+        read.count += static_cast<std::size_t>(got);
     }
-    return done;
+    return read;
 }
 
-bool WriteFully(int fd, const void* source, std::size_t count, std::int64_t offset) {
-    if (disk_full_now()) {
-        return false;
-    }
+Transferred<std::size_t> WriteFully(int fd, const void* source, std::size_t count,
+                                    std::int64_t offset) {
     const auto* bytes = static_cast<const char*>(source);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t put = ::pwrite(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+    Transferred<std::size_t> written;
+    while (written.count < count) {
+        ssize_t put = sys_pwrite(fd, bytes + written.count, count - written.count,
+                                 static_cast<off_t>(offset + written.count));
         if (put < 0 && errno == EINTR) {
             continue;
         }
         if (put <= 0) {
-            return false;
+            // A write of nothing would only be repeated for ever.
+            written.result = IoResult::Failed(put < 0 ? errno : EIO);
+            break;
         }
-        done += static_cast<std::size_t>(put);
+        written.count += static_cast<std::size_t>(put);
     }
-    return true;
+    return written;
 }
 
-bool AllocateTo(int fd, std::int64_t length, std::int64_t new_length) {
-    if (disk_full_now()) {
-        // An allocation that runs out of space half-way (posix_fallocate falls back to
-        // writing where the file system cannot allocate) may leave the file grown.
-        if (::ftruncate(fd, length + (new_length - length) / 2) == 0) {
-            errno = ENOSPC;
-        }
-        return false;
+IoResult AllocateTo(int fd, std::int64_t length, std::int64_t new_length) {
+    if (sys_allocate(fd, length, new_length) != 0) {
+        return IoResult::Failed(errno);
     }
 #ifdef __APPLE__
-    fstore_t store{F_ALLOCATEALL, F_PEOFPOSMODE, 0, new_length - length, 0};
-    return ::fcntl(fd, F_PREALLOCATE, &store) != -1 && ::ftruncate(fd, new_length) == 0;
+    // F_PREALLOCATE reserves the blocks; the length follows.
+    return Truncate(fd, new_length);
 #else
-    int error = ::posix_fallocate(fd, length, new_length - length);
-    errno = error;
-    return error == 0;
+    return IoResult::Done();
 #endif
 }
 
-std::int64_t CopyFully(int source, std::int64_t source_offset, int target,
-                       std::int64_t target_offset, std::int64_t count, bool& error) {
+IoResult Truncate(int fd, std::int64_t length) {
+    return result_of(sys_ftruncate(fd, static_cast<off_t>(length)));
+}
+
+IoResult Sync(int fd) {
+    return result_of(sys_fsync(fd));
+}
+
+IoResult ChangeMode(int fd, mode_t mode) {
+    return result_of(sys_fchmod(fd, mode));
+}
+
+mode_t NewFileMode() {
+    // umask() only reads the mask by setting it: done once, before any file of the run is
+    // likely to be made in another thread, which would meanwhile get no mask.
+    static const mode_t mode = [] {
+        mode_t mask = ::umask(022);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+IoResult Lock(int fd, LockKind kind) {
+    return result_of(sys_flock(fd, (kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB));
+}
+
+void StartWriteback([[maybe_unused]] int fd, [[maybe_unused]] std::int64_t offset,
+                    [[maybe_unused]] std::int64_t count) {
+#ifdef __linux__
+    sys_sync_file_range(fd, offset, count);
+#endif
+}
+
+Transferred<std::int64_t> CopyFully(int source, std::int64_t source_offset, int target,
+                                    std::int64_t target_offset, std::int64_t count) {
     std::int64_t done = 0;
-    error = false;
 #ifdef __linux__
     while (done < count) {
-        ssize_t copied = copy_in_kernel(source, source_offset + done, target, target_offset + done,
-                                        count - done);
+        auto from = static_cast<loff_t>(source_offset + done);
+        auto to = static_cast<loff_t>(target_offset + done);
+        ssize_t copied =
+            sys_copy_file_range(source, &from, target, &to, static_cast<std::size_t>(count - done));
         if (copied < 0 && errno == EINTR) {
             continue;
         }
@@ -178,84 +486,112 @@ std::int64_t CopyFully(int source, std::int64_t source_offset, int target,
             break;  // the rest goes through a buffer
         }
         if (copied < 0) {
-            error = true;
-            return done;
+            return {done, IoResult::Failed(errno)};
         }
         if (copied == 0) {
-            return done;  // the end of the source
+            return {done, IoResult::Done()};  // the end of the source
         }
         done += copied;
     }
 #endif
-    return done + copy_through_buffer(source, source_offset + done, target, target_offset + done,
-                                      count - done, error);
+    Transferred<std::int64_t> rest = copy_through_buffer(source, source_offset + done, target,
+                                                         target_offset + done, count - done);
+    return {done + rest.count, rest.result};
 }
 
-bool LinkFile(const std::filesystem::path& file, const std::filesystem::path& name) {
-    if (on_separate_file_systems(file, name) || disk_full_now()) {
-        return false;
+IoResult LinkFile(const std::filesystem::path& file, const std::filesystem::path& name) {
+    if (on_separate_file_systems(file, name)) {
+        return IoResult::Failed(EXDEV);
     }
-    return ::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return result_of(sys_linkat(file.c_str(), name.c_str()));
 }
 
-bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (on_separate_file_systems(from, to) || disk_full_now()) {
-        return false;
+IoResult RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (on_separate_file_systems(from, to)) {
+        return IoResult::Failed(EXDEV);
     }
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    return result_of(sys_rename(from.c_str(), to.c_str()));
 }
 
-bool SyncFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+IoResult RemoveName(const std::filesystem::path& path) {
+    return result_of(sys_remove(path.c_str()));
+}
+
+IoResult SyncFolder(const std::filesystem::path& folder) {
+    int fd = sys_open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) {
-        return false;
+        return IoResult::Failed(errno);
     }
-    bool synced = ::fsync(fd) == 0;
-    ::close(fd);
+    IoResult synced = Sync(fd);
+    sys_close(fd);
     return synced;
 }
 
-void CloseFile(int fd) {
-    constexpr off_t kLarge = 16 << 20;
+FileStatus StatusOf(int fd) {
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && status.st_nlink == 0 && status.st_size >= kLarge) {
+    return sys_fstat(fd, &status) == 0 ? status_from(status) : FileStatus{};
+}
+
+FileStatus StatusAt(const std::filesystem::path& path, bool follow_links) {
+    struct stat status {};
+    return sys_stat(path.c_str(), &status, follow_links) == 0 ? status_from(status) : FileStatus{};
+}
+
+bool Exists(const std::filesystem::path& path) {
+    return sys_access(path.c_str()) == 0;
+}
+
+IoResult CloseDescriptor(int fd) {
+    return result_of(sys_close(fd));
+}
+
+void CloseFile(int fd) {
+    constexpr std::int64_t kLarge = 16 << 20;
+    FileStatus status = StatusOf(fd);
+    if (status.kind == FileStatus::Kind::Regular && status.links == 0 && status.length >= kLarge) {
         ++closes_underway;
-        try {
-            std::thread([fd] {
-                ::close(fd);
-                --closes_underway;
-            }).detach();
+        std::optional<std::thread> closer = StartThread([fd] {
+            sys_close(fd);
+            --closes_underway;
+        });
+        if (closer) {
+            closer->detach();
             return;
-        } catch (const std::system_error&) {
-            --closes_underway;  // no thread to spare: the caller waits after all
         }
+        --closes_underway;  // no thread to spare: the caller waits after all
     }
-    ::close(fd);
+    sys_close(fd);
 }
 
 int ClosesUnderway() {
     return closes_underway.load();
 }
 
-void StartWriteback([[maybe_unused]] int fd, [[maybe_unused]] std::int64_t offset,
-                    [[maybe_unused]] std::int64_t count) {
-#ifdef __linux__
-    ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
-#endif
+void InjectFault(const InjectedFault& fault) {
+    seam.inject(fault);
+}
+
+void ClearInjectedFaults() {
+    seam.clear();
+}
+
+std::int64_t CallsCounted(SystemCalls calls) {
+    return seam.counted(calls);
 }
 
 void SimulateFullDisk(std::int64_t n, bool lasting) {
-    failure_lasts = lasting;
-    failing_write = n;
-    writes = 0;
+    seam.clear();
+    if (n > 0) {
+        seam.inject({WriteLikeCalls, n, ENOSPC, lasting, false});
+    }
 }
 
 std::int64_t WritesCounted() {
-    return writes.load();
+    return seam.counted(WriteLikeCalls);
 }
 
 void SimulateSeparateFileSystems(bool separate) {
-    separate_file_systems = separate;
+    seam.separate_file_systems = separate;
 }
 
 }  // namespace platform

@@ -17,7 +17,7 @@ public:
         }
     }
 
-    bool Close() {
+    IoResult Close() {
         if (!closed_) {
             Flush();
             committed_ = file_->Commit();
@@ -37,11 +37,11 @@ private:
     std::unique_ptr<AtomicFile> file_;
     std::string pending_;
     bool closed_ = false;
-    bool committed_ = false;
+    IoResult committed_ = IoResult::Done();
 };
 
-std::unique_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& file) {
-    auto temporary = AtomicFile::Create(file.Path());
+std::unique_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& file, IoResult* why) {
+    auto temporary = AtomicFile::Create(file.Path(), why);
     if (!temporary) {
         return nullptr;
     }
@@ -62,7 +62,7 @@ void TextOutputStream::WriteLine(std::string_view text) {
     impl_->Write(EndOfLine);
 }
 
-bool TextOutputStream::Close() {
+IoResult TextOutputStream::Close() {
     return impl_->Close();
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/files/FolderItem.h"
+#include "platform/files/PosixIo.h"
 
 namespace platform {
 
@@ -16,14 +17,16 @@ extern const char* const EndOfLine;
 // anything fails, the target keeps its old content.
 class TextOutputStream {
 public:
-    // nullptr when the temporary file cannot be created (folder missing or read-only).
-    static std::unique_ptr<TextOutputStream> Create(const FolderItem& file);
+    // nullptr when the temporary file cannot be created (folder missing or read-only);
+    // `why`, when given, then says the system's reason.
+    [[nodiscard]] static std::unique_ptr<TextOutputStream> Create(const FolderItem& file,
+                                                                  IoResult* why = nullptr);
     ~TextOutputStream();  // discards the text unless Close() succeeded
 
     void Write(std::string_view text);
     void WriteLine(std::string_view text);
-    // Writes everything out and replaces the target; false when it failed.
-    bool Close();
+    // Writes everything out and replaces the target.
+    IoResult Close();
 
     class Impl;
 

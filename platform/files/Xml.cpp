@@ -31,20 +31,34 @@ private:
     AtomicFile& file_;
 };
 
-// pugixml builds a tree from much that is no XML: a bare '&' or '<' in an attribute
-// value, an attribute given twice, an undefined entity, a control character raw or as a
-// reference, bytes that are no UTF-8, text after the root element. A file like that was
-// not written by this program, and what pugixml would make of it is a guess; expat, a
-// conforming parser, decides instead. It reads no external entity or DTD.
-bool IsWellFormed(std::string_view text) {
+// Whether pugixml's tree of `text` holds what the text says. pugixml builds a tree from
+// much that is no XML: a bare '&' or '<' in an attribute value, an attribute given twice,
+// an undefined entity, a control character raw or as a reference, bytes that are no
+// UTF-8, text after the root element. A file like that was not written by this program,
+// and what pugixml would make of it is a guess; expat, a conforming parser, decides
+// instead. It reads no external entity or DTD.
+//
+// A document type declaration is refused too, although it is well-formed: pugixml keeps
+// a reference to an entity that its internal subset defines as the reference's text, so
+// a document rewritten from it would lose or mangle what the reference stands for. The
+// program never writes one.
+bool ReadsFaithfully(std::string_view text) {
     // expat takes an int length; no file of this program comes near it.
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         return false;
     }
     const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
         XML_ParserCreate(nullptr), &XML_ParserFree);
-    return parser && XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()),
-                               XML_TRUE) == XML_STATUS_OK;
+    if (!parser) {
+        return false;
+    }
+    XML_UseParserAsHandlerArg(parser.get());
+    XML_SetStartDoctypeDeclHandler(
+        parser.get(), [](void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+            XML_StopParser(static_cast<XML_Parser>(self), XML_FALSE);
+        });
+    return XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) ==
+           XML_STATUS_OK;
 }
 
 bool IsXmlCharacter(char32_t c) {
@@ -181,7 +195,7 @@ std::optional<XmlDocument> XmlDocument::Load(const FolderItem& file) {
         return std::nullopt;
     }
     std::string text = stream->Read(static_cast<std::size_t>(stream->Length()));
-    if (!IsWellFormed(text)) {
+    if (stream->ReadError() || !ReadsFaithfully(text)) {
         return std::nullopt;
     }
     auto document = std::make_unique<pugi::xml_document>();
@@ -193,10 +207,11 @@ std::optional<XmlDocument> XmlDocument::Load(const FolderItem& file) {
     return XmlDocument(std::move(document));
 }
 
-bool XmlDocument::Save(const FolderItem& file) const {
-    auto target = AtomicFile::Create(file.Path());
+IoResult XmlDocument::Save(const FolderItem& file) const {
+    IoResult created = IoResult::Done();
+    auto target = AtomicFile::Create(file.Path(), &created);
     if (!target) {
-        return false;
+        return created;
     }
     AtomicFileWriter writer(*target);
     constexpr std::string_view kDeclaration = "<?xml version=\"1.0\"?>\n";

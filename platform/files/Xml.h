@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/files/FolderItem.h"
+#include "platform/files/PosixIo.h"
 
 namespace pugi {
 class xml_document;
@@ -61,11 +62,12 @@ public:
     XmlDocument(XmlDocument&&) noexcept;
     XmlDocument& operator=(XmlDocument&&) noexcept;
 
-    // Parses a file; none when it cannot be read or is not well-formed XML.
+    // Parses a file; none when it cannot be read or is not well-formed XML. A document type
+    // declaration counts as not well-formed: the entities it defines would not read back.
     static std::optional<XmlDocument> Load(const FolderItem& file);
     // Saves the whole document, escaping attribute values, replacing the file atomically.
-    // Returns false when it could not be written; the old file then stays as it was.
-    bool Save(const FolderItem& file) const;
+    // When it could not be written the old file stays as it was.
+    IoResult Save(const FolderItem& file) const;
 
     // The root element; check HasRoot() first on a document that may be empty.
     bool HasRoot() const;

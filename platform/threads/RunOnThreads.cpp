@@ -29,15 +29,21 @@ bool seam_refuses() {
     return false;
 }
 
-std::thread start_thread(const std::function<void()>& body) {
-    if (seam_refuses()) {
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                "no thread granted");
-    }
-    return std::thread(body);
-}
-
 }  // namespace
+
+std::optional<std::thread> StartThread(const std::function<void()>& body) {
+    try {
+        if (seam_refuses()) {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                    "no thread granted");
+        }
+        return std::thread(body);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
 
 unsigned ThreadsFor(std::size_t tasks, unsigned most) {
     unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
@@ -66,16 +72,13 @@ void RunOnThreads(unsigned count, const std::function<void()>& work,
     };
     std::vector<std::thread> helpers;
     helpers.reserve(count > 1 ? count - 1 : 0);
-    // A thread that cannot start throws system_error, or bad_alloc when not even its
-    // state can be had: either way the threads started so far do all the work.
+    // Where a thread cannot start, the threads started so far do all the work.
     for (unsigned started = 1; started < count; ++started) {
-        try {
-            helpers.push_back(start_thread(guarded));
-        } catch (const std::system_error&) {
-            break;
-        } catch (const std::bad_alloc&) {
+        std::optional<std::thread> helper = StartThread(guarded);
+        if (!helper) {
             break;
         }
+        helpers.push_back(std::move(*helper));
     }
     guarded();
     for (std::thread& helper : helpers) {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <thread>
 
 namespace platform {
 
@@ -9,6 +11,11 @@ namespace platform {
 // `most` nor than there are tasks (a thread without one would only cost its start), and
 // at least one.
 unsigned ThreadsFor(std::size_t tasks, unsigned most);
+
+// Starts a thread that runs `body`; none where the system grants no thread. Starting one
+// throws std::system_error when the system refuses, or std::bad_alloc when not even the
+// thread's state can be had: both mean that the caller does the work itself.
+std::optional<std::thread> StartThread(const std::function<void()>& body);
 
 // Runs `work` on the calling thread and on up to `count` - 1 more at once, and returns
 // when all have ended. Where the system grants fewer threads, fewer run, down to the

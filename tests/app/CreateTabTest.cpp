@@ -563,7 +563,7 @@ TEST_F(CreateTabTest, TheFormIsDisabledDuringARunAndEnabledOnceAfterIt) {
         window.extra_popup->SetListIndex(1);
         pickPair(file("sm.map", "sm"), file("so.map", "so"));
         pickMaps(file("mod.map", original), file("orig.map", original));
-        file("out.qv").Delete();
+        std::filesystem::remove(file("out.qv").Path());
         window.hold = true;
         window.runBody =
             throws ? std::function<void()>([] { throw std::runtime_error("broke"); }) : nullptr;

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -174,7 +175,7 @@ public:
         choosePatches();
         clickRow(row);
         // The press writes the library anew, or it does not: the file shows which.
-        libraryFile().Delete();
+        std::filesystem::remove(libraryFile().Path());
         dialogs.clear();
     }
 
@@ -210,7 +211,9 @@ const PressCase PressCases[] = {
     {"the package file was deleted",
      {{"a.qv"}},
      0,
-     [](const FolderItem&, const FolderItem& library) { library.Child("a.qv").Delete(); },
+     [](const FolderItem&, const FolderItem& library) {
+         std::filesystem::remove(library.Child("a.qv").Path());
+     },
      {},
      {"error: Could not find the patch file: <library>/a.qv"},
      {"red"},
@@ -220,7 +223,9 @@ const PressCase PressCases[] = {
     {"the map is missing: the engine says so, the flags are written unchanged",
      {{"a.qv"}},
      0,
-     [](const FolderItem& maps, const FolderItem&) { maps.Child("abc.map").Delete(); },
+     [](const FolderItem& maps, const FolderItem&) {
+         std::filesystem::remove(maps.Child("abc.map").Path());
+     },
      {},
      {"error: Could not find the file: abc.map"},
      {"red"},
@@ -310,35 +315,35 @@ TEST_F(PressTest, WithoutASelectionNothingHappens) {
     EXPECT_EQ(readFile(maps.Child("abc.map")), map_bytes("abc", 256));
 }
 
-// With the disk staying full an install cannot be taken back either: the entry counts as
-// installed so that "Uninstall" is offered, and a failed uninstall leaves it so.
+// A write that stops part of the way on a disk that stays full cannot be taken back
+// either: the entry counts as installed so that "Uninstall" is offered, and an uninstall
+// that can write nothing leaves it so.
 TEST_F(PressTest, AWriteThatCannotBeTakenBackLeavesTheEntryInstalled) {
     const std::string original = readFile(maps.Child("abc.map"));
     show({{"a.qv"}}, maps.AbsolutePath(), 0);
+    const std::string full = "\nNo space left on device";
     const std::string partly =
-        ". The files could not all be changed back either, so they are now partly patched. ";
+        "\nThe files could not all be changed back either, so they are now partly patched. ";
     const std::string failed =
-        "error: Could not write into the file: " + maps.Child("abc.map").AbsolutePath() + partly;
+        "error: Could not write into the file: " + maps.Child("abc.map").AbsolutePath() + full;
     const std::string unsaved =
-        "error: Could not write the library file: " + libraryFile().AbsolutePath();
+        "error: Could not write the library file: " + libraryFile().AbsolutePath() + full;
 
-    platform::SimulateFullDisk(1, true);
+    platform::InjectFault({platform::WriteLikeCalls, 1, ENOSPC, true, true});
     press(window.install_push);
     EXPECT_EQ(rowColours(), std::vector<std::string>{"green"});
     EXPECT_EQ(window.install_push->Caption(), "Uninstall");
     EXPECT_EQ(flagsInMemory(), std::vector<bool>{true});
 
     press(window.install_push);
-    platform::SimulateFullDisk(0, false);
+    platform::ClearInjectedFaults();
     EXPECT_EQ(rowColours(), std::vector<std::string>{"green"});
     EXPECT_EQ(window.install_push->Caption(), "Uninstall");
-    EXPECT_EQ(shown(), (std::vector<std::string>{
-                           failed + "The patch counts as installed: uninstall it once the disk "
-                                    "has room to put them right.",
-                           unsaved,
-                           failed + "The patch still counts as installed: uninstall it again "
-                                    "once the disk has room to put them right.",
-                           unsaved}));
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{failed + partly +
+                                            "The patch counts as installed: uninstall it once "
+                                            "the disk has room to put them right.",
+                                        unsaved, failed, unsaved}));
 
     press(window.install_push);
     EXPECT_EQ(readFile(maps.Child("abc.map")), original);

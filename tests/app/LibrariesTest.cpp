@@ -345,7 +345,8 @@ TEST_F(LibrariesTest, AMasterListThatCannotBeSavedStaysWholeAndIsNamed) {
         press(window.new_lib_push);
     }
     ASSERT_EQ(errors().size(), 1u);
-    EXPECT_NE(errors()[0].find(index().AbsolutePath()), std::string::npos) << errors()[0];
+    EXPECT_EQ(errors()[0],
+              "Could not save the library list: " + index().AbsolutePath() + "\nFile too large");
     EXPECT_EQ(readFile(index()), before);
     EXPECT_TRUE(library.Child("Library 2.lib").Exists()) << "it stays, unlisted";
     EXPECT_EQ(entriesIn(library), 3u) << "no temporary file is left";

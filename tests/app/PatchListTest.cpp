@@ -1,7 +1,9 @@
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
 #include "app/Pictures.h"
+#include "platform/files/PosixIo.h"
 #include "tests/app/AppTesting.h"
 #include "tests/app/PatchesTabFixture.h"
 #include "tests/support/FileSizeLimit.h"
@@ -266,7 +268,8 @@ TEST_F(PatchListTest, AFailedCopyLeavesNothingUnderTheNameAndAddsNothing) {
         add(big);
     }
     ASSERT_EQ(errors().size(), 1u);
-    EXPECT_NE(errors()[0].find(library.Child("big.qv").AbsolutePath()), std::string::npos);
+    EXPECT_EQ(errors()[0], "Could not copy the patch file into the library folder: " +
+                               library.Child("big.qv").AbsolutePath() + "\nFile too large");
     EXPECT_EQ(entriesIn(library), 5u) << "no partial file, no temporary file";
     EXPECT_EQ(window.libraries[0].patches.size(), 3u);
     EXPECT_EQ(readFile(first), before);
@@ -344,6 +347,17 @@ TEST_F(PatchListTest, RemoveDeletesThePackageOnlyWhenNoEntryNamesItAnyMore) {
                                    "\" />\n<patch file=\"b.qv\" applied=\"true\" />\n</library>\n");
     EXPECT_EQ(display(), "Install, disabled, \"\"");
     EXPECT_TRUE(errors().empty());
+}
+
+// The alert of a package file that stays says why it could not be deleted.
+TEST_F(PatchListTest, RemoveThatCannotDeleteThePackageSaysWhy) {
+    platform::InjectFault({platform::SystemCall::Remove, 1, EACCES});
+    removeRow(0);
+    platform::ClearInjectedFaults();
+    EXPECT_EQ(errors(), Strings{"Could not delete the patch file: " +
+                                library.Child("a.qv").AbsolutePath() + "\nPermission denied"});
+    EXPECT_TRUE(library.Child("a.qv").Exists());
+    EXPECT_EQ(listRows().size(), 2u) << "the entry goes all the same";
 }
 
 TEST_F(PatchListTest, RemoveOfTheLastRowEmptiesTheList) {

@@ -1,10 +1,15 @@
-#include <chrono>
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +17,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeySequence>
-#include <QLockFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,12 +33,15 @@
 #include "app/Startup.h"
 #include "platform/dialogs/ScriptedDialogService.h"
 #include "platform/files/FolderItem.h"
+#include "platform/files/TextOutputStream.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/Panels.h"
 #include "platform/ui/QtDialogService.h"
 #include "tests/app/AppTesting.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WriteProtection.h"
 
 namespace {
 
@@ -54,6 +61,30 @@ platform::Window& onlyWindow() {
     return *platform::Window::All().at(0);
 }
 
+using platform::FolderItem;
+using quarvelt::DataFolderLock;
+
+// A folder of the program's own, holding an empty Data folder, while it lives.
+class ProgramFolder {
+public:
+    ProgramFolder() { platform::SetApplicationFolder(temp_.item()); }
+    ~ProgramFolder() { platform::SetApplicationFolder(previous_); }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    const FolderItem& data() const { return data_; }
+
+private:
+    FolderItem previous_ = platform::ApplicationFolder();
+    testing_support::TempFolder temp_;
+    FolderItem data_ = temp_.makeFolder("Data");
+};
+
+class Startup : public testing::Test {
+protected:
+    ProgramFolder folder;
+};
+
 struct MenuEntry {
     std::string name, caption, shortcut;
     QKeySequence keys;
@@ -70,7 +101,7 @@ std::vector<MenuEntry> entriesOf(const platform::MenuItem& menu) {
     return entries;
 }
 
-TEST(Startup, OpensOneWindowOnItsInfoTabAndQuitEndsTheRunWithZero) {
+TEST_F(Startup, OpensOneWindowOnItsInfoTabAndQuitEndsTheRunWithZero) {
     std::vector<std::string> titles;
     int page = -1;
     bool visible = false;
@@ -108,7 +139,7 @@ TEST(Startup, OpensOneWindowOnItsInfoTabAndQuitEndsTheRunWithZero) {
     EXPECT_TRUE(platform::Window::All().empty()) << "the window is released at exit";
 }
 
-TEST(Startup, ClosingTheMainWindowEndsTheRunWithZero) {
+TEST_F(Startup, ClosingTheMainWindowEndsTheRunWithZero) {
     const int status = runProgram([] { onlyWindow().widget()->close(); });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(platform::Window::All().empty());
@@ -191,7 +222,7 @@ void useEveryTabAndADialog(quarvelt::main& window) {
     EXPECT_EQ(answerer.answered(), 1);
 }
 
-TEST(Startup, EveryWayOfQuittingEndsTheRunWithZero) {
+TEST_F(Startup, EveryWayOfQuittingEndsTheRunWithZero) {
     for (const QuitPath& path : quitPaths) {
         for (const bool tabsAndDialogUsed : {false, true}) {
             SCOPED_TRACE(std::string(path.name) +
@@ -210,11 +241,11 @@ TEST(Startup, EveryWayOfQuittingEndsTheRunWithZero) {
             EXPECT_TRUE(platform::Window::All().empty());
         }
     }
-    EXPECT_FALSE(platform::ApplicationFolder().Child("Data").Exists())
-        << "the program makes none of its folders";
+    EXPECT_EQ(testing_support::entriesIn(folder.data()), 1u)
+        << "the program makes none of its folders: Data holds the lock file alone";
 }
 
-TEST(Startup, MenuBarHoldsFileThenEditWithTheirItemsInOrder) {
+TEST_F(Startup, MenuBarHoldsFileThenEditWithTheirItemsInOrder) {
     quarvelt::MenuBar1 bar;
     ASSERT_EQ(bar.Count(), 2);
     const auto none = QKeySequence();
@@ -284,116 +315,254 @@ TEST(Pictures, AMissingResourceGivesNothingAndIsLookedForAgainNextTime) {
     quarvelt::ReleasePictures();
 }
 
-// Another copy of the program, in a child process: it holds the Data folder's lock
-// until End, which ends it without letting go of the lock, as a crash would.
+// What a run came to.
+struct RunOutcome {
+    int status = -1;
+    bool loopRan = false;
+    // Whether the lock was held by the run while it ran, as another copy finds it.
+    bool lockHeldWhileRunning = false;
+    std::vector<platform::ScriptedDialogService::Shown> shown;
+};
+
+// Runs the program, which closes its window as soon as it is open.
+RunOutcome runAndClose() {
+    const platform::ScriptedDialogService dialogs;
+    RunOutcome outcome;
+    outcome.status = runProgram([&] {
+        outcome.loopRan = true;
+        outcome.lockHeldWhileRunning =
+            DataFolderLock().state() == DataFolderLock::State::HeldByAnotherCopy;
+        onlyWindow().widget()->close();
+    });
+    outcome.shown = dialogs.shown();
+    return outcome;
+}
+
+// The one alert of a run that would not start without a lock.
+std::string lockAlert(int reason) {
+    return "Could not lock the Data folder: " + DataFolderLock::File().AbsolutePath() +
+           platform::EndOfLine + std::generic_category().message(reason);
+}
+
+// What stands at `path`, without following a link; a folder with its entries, in order.
+std::string whatStandsAt(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    switch (fs::symlink_status(path).type()) {
+        case fs::file_type::not_found:
+            return "nothing";
+        case fs::file_type::regular:
+            return "file \"" + testing_support::readFile(FolderItem(path)) + "\"";
+        case fs::file_type::symlink:
+            return "link to " + fs::read_symlink(path).filename().string();
+        case fs::file_type::fifo:
+            return "FIFO";
+        case fs::file_type::directory: {
+            std::vector<std::string> entries;
+            for (const auto& entry : fs::directory_iterator(path))
+                entries.push_back(entry.path().filename().string() + ": " +
+                                  whatStandsAt(entry.path()));
+            std::sort(entries.begin(), entries.end());
+            std::string text = "folder {";
+            for (const std::string& entry : entries)
+                text += entry + "; ";
+            return text + "}";
+        }
+        default:
+            return "something else";
+    }
+}
+
+// What a case puts at the lock file's name, with the guards that keep it there.
+struct LockScene {
+    explicit LockScene(FolderItem folder) : data(std::move(folder)) {}
+
+    FolderItem data;
+    FolderItem lock = DataFolderLock::File();
+    std::optional<testing_support::FifoGuard> fifo;
+    std::optional<testing_support::WriteProtection> protectedFile;
+    std::optional<testing_support::WriteProtection> protectedData;
+};
+
+constexpr int kRuns = 0;
+constexpr int kCannotArrange = -1;
+
+struct LockNameCase {
+    const char* label;
+    // Sets the scene up; returns kRuns when the program runs, the error whose text the
+    // alert gives when it must not, or kCannotArrange.
+    int (*arrange)(LockScene& scene);
+};
+
+const LockNameCase lockNameCases[] = {
+    {"nothing", [](LockScene&) { return kRuns; }},
+    {"an empty file, as a power cut may leave it",
+     [](LockScene& scene) {
+         testing_support::writeFile(scene.lock, "");
+         return kRuns;
+     }},
+    {"junk, such as a lock file of an earlier version",
+     [](LockScene& scene) {
+         testing_support::writeFile(scene.lock, "4242\nquarvelt\nhost\n\xFF\x01");
+         return kRuns;
+     }},
+    {"a folder",
+     [](LockScene& scene) {
+         std::filesystem::create_directory(scene.lock.Path());
+         return EISDIR;
+     }},
+    {"a symbolic link to a file",
+     [](LockScene& scene) {
+         testing_support::writeFile(scene.data.Child("other"), "other");
+         std::filesystem::create_symlink(scene.data.Child("other").Path(), scene.lock.Path());
+         return ELOOP;
+     }},
+    {"a dangling symbolic link",
+     [](LockScene& scene) {
+         std::filesystem::create_symlink(scene.data.Child("gone").Path(), scene.lock.Path());
+         return ELOOP;
+     }},
+    {"a FIFO",
+     [](LockScene& scene) {
+         scene.fifo.emplace(scene.lock);
+         return EINVAL;
+     }},
+    {"the file, unwritable, in a Data folder that cannot be written",
+     [](LockScene& scene) {
+         testing_support::writeFile(scene.lock, "");
+         scene.protectedFile.emplace(scene.lock);
+         scene.protectedData.emplace(scene.data);
+         const bool arranged = scene.protectedFile->Refusal() && scene.protectedData->Refusal();
+         return arranged ? kRuns : kCannotArrange;
+     }},
+    {"nothing, in a Data folder that cannot be written",
+     [](LockScene& scene) {
+         scene.protectedData.emplace(scene.data);
+         const int refusal = scene.protectedData->Refusal();
+         return refusal ? refusal : kCannotArrange;
+     }},
+    {"nothing, and no Data folder either",
+     [](LockScene& scene) {
+         std::filesystem::remove(scene.data.Path());
+         return ENOENT;
+     }},
+};
+
+// The lock is the kernel's: whatever a file at its name holds does not matter, and what
+// cannot hold the lock keeps the program from running, before it reads anything, rather
+// than letting it run unprotected or wait.
+TEST(DataFolderLock, RunsOrSaysWhyNotWhateverStandsAtTheLockFilesName) {
+    std::vector<std::string> notArranged;
+    for (const LockNameCase& c : lockNameCases) {
+        SCOPED_TRACE(c.label);
+        const ProgramFolder folder;
+        LockScene scene(folder.data());
+        const int reason = c.arrange(scene);
+        if (reason == kCannotArrange) {
+            notArranged.push_back(c.label);
+            continue;
+        }
+        const std::string before = whatStandsAt(scene.data.Path());
+
+        const RunOutcome outcome = runAndClose();
+
+        EXPECT_EQ(outcome.status, 0);
+        if (reason == kRuns) {
+            EXPECT_TRUE(outcome.loopRan);
+            EXPECT_TRUE(outcome.lockHeldWhileRunning);
+            EXPECT_TRUE(outcome.shown.empty());
+        } else {
+            EXPECT_FALSE(outcome.loopRan) << "no window opens";
+            ASSERT_EQ(outcome.shown.size(), 1u);
+            EXPECT_EQ(outcome.shown[0].alert.Message, "Error");
+            EXPECT_EQ(outcome.shown[0].alert.Explanation, lockAlert(reason));
+        }
+        // The program makes the lock file where nothing stands, and changes nothing else.
+        const bool madeTheFile = reason == kRuns && before == "folder {}";
+        EXPECT_EQ(whatStandsAt(scene.data.Path()),
+                  madeTheFile ? "folder {.quarvelt.lock: file \"\"; }" : before);
+        if (scene.fifo) {
+            EXPECT_FALSE(scene.fifo->Blocked()) << "the run waited on the FIFO";
+        }
+    }
+    if (!notArranged.empty())
+        GTEST_SKIP() << "no folder or file here can be made unwritable; not run: "
+                     << testing::PrintToString(notArranged);
+}
+
+// Another copy of the program, in a child process, holding the Data folder's lock until
+// it is killed.
 class OtherCopy {
 public:
     OtherCopy() {
         int ready[2];
-        if (pipe(ready) != 0 || pipe(running_) != 0)
+        if (pipe(ready) != 0)
             throw std::runtime_error("no pipe");
         pid_ = fork();
         if (pid_ == 0) {
             close(ready[0]);
-            close(running_[1]);
-            const quarvelt::DataFolderLock lock;
-            char byte = 1;
-            (void)!write(ready[1], &byte, 1);
-            (void)!read(running_[0], &byte, 1);
-            _exit(0);
+            const DataFolderLock lock;
+            char held = lock.state() == DataFolderLock::State::Held;
+            (void)!write(ready[1], &held, 1);
+            for (;;)
+                pause();
         }
         close(ready[1]);
-        close(running_[0]);
-        char byte = 0;
-        (void)!read(ready[0], &byte, 1);
+        char held = 0;
+        (void)!read(ready[0], &held, 1);
         close(ready[0]);
+        if (!held)
+            throw std::runtime_error("the other copy did not get the lock");
     }
-    ~OtherCopy() { End(); }
+    ~OtherCopy() { Kill(); }
     OtherCopy(const OtherCopy&) = delete;
     OtherCopy& operator=(const OtherCopy&) = delete;
 
-    qint64 pid() const { return pid_; }
-
-    void End() {
-        if (running_[1] < 0)
+    // Ends it as a crash would: the program never lets go of the lock itself.
+    void Kill() {
+        if (pid_ <= 0)
             return;
-        close(running_[1]);
-        running_[1] = -1;
+        kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
 
 private:
     pid_t pid_ = -1;
-    int running_[2] = {-1, -1};
 };
 
-// The program in a folder of its own with a Data folder; every dialog is scripted.
-class DataFolderLockTest : public testing::Test {
-protected:
-    DataFolderLockTest() {
-        temp.makeFolder("Data");
-        platform::SetApplicationFolder(temp.item());
-    }
-    ~DataFolderLockTest() override { platform::SetApplicationFolder(previous_); }
-
-    // The process that the lock file names; 0 when there is no lock file.
-    static qint64 lockHolder() {
-        qint64 pid = 0;
-        QString host, application;
-        QLockFile(lockPath()).getLockInfo(&pid, &host, &application);
-        return pid;
-    }
-    static QString lockPath() {
-        return QString::fromStdString(quarvelt::DataFolderLock::File().AbsolutePath());
-    }
-
-    testing_support::TempFolder temp;
-    platform::ScriptedDialogService dialogs;
-
-private:
-    platform::FolderItem previous_ = platform::ApplicationFolder();
-};
-
-TEST_F(DataFolderLockTest, ASecondCopyOnlySaysThatTheFirstRunsAndEndsWithZero) {
-    OtherCopy first;
-    ASSERT_EQ(lockHolder(), first.pid());
-    // Taken an hour ago: a lock is never stale for its age while its copy runs.
-    std::filesystem::last_write_time(
-        quarvelt::DataFolderLock::File().Path(),
-        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-
-    bool loopRan = false;
-    const int status = runProgram([&] {
-        loopRan = true;
-        platform::Application::Instance()->Quit(0);
-    });
-
-    EXPECT_EQ(status, 0);
-    EXPECT_FALSE(loopRan) << "no window opens";
-    const auto shown = dialogs.shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].kind, platform::ScriptedDialogService::Kind::Alert);
-    EXPECT_EQ(shown[0].alert.Message, "Quarvelt is already running.");
-    EXPECT_EQ(shown[0].alert.Explanation,
-              "Only one copy of the program can use its Data folder at a time.");
-    EXPECT_EQ(lockHolder(), first.pid()) << "the first copy keeps its lock";
+DataFolderLock::State lockState() {
+    return DataFolderLock().state();
 }
 
-TEST_F(DataFolderLockTest, TheLockOfACopyThatEndedIsTakenOverAndReleasedAtExit) {
+TEST_F(Startup, ASecondCopyOnlySaysThatTheFirstRunsAndEndsWithZero) {
+    OtherCopy first;
+    ASSERT_EQ(lockState(), DataFolderLock::State::HeldByAnotherCopy);
+
+    const RunOutcome outcome = runAndClose();
+
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_FALSE(outcome.loopRan) << "no window opens";
+    ASSERT_EQ(outcome.shown.size(), 1u);
+    EXPECT_EQ(outcome.shown[0].kind, platform::ScriptedDialogService::Kind::Alert);
+    EXPECT_EQ(outcome.shown[0].alert.Message, "Quarvelt is already running.");
+    EXPECT_EQ(outcome.shown[0].alert.Explanation,
+              "Only one copy of the program can use its Data folder at a time.");
+    EXPECT_EQ(lockState(), DataFolderLock::State::HeldByAnotherCopy)
+        << "the first copy keeps its lock";
+}
+
+TEST_F(Startup, ACopyThatWasKilledLeavesNothingThatKeepsTheNextFromRunning) {
     OtherCopy crashed;
-    crashed.End();
-    ASSERT_EQ(lockHolder(), crashed.pid()) << "a crashed copy leaves its lock behind";
+    crashed.Kill();
+    ASSERT_TRUE(DataFolderLock::File().Exists()) << "its lock file stays";
 
-    qint64 holderWhileRunning = 0;
-    const int status = runProgram([&] {
-        holderWhileRunning = lockHolder();
-        onlyWindow().widget()->close();
-    });
+    const RunOutcome outcome = runAndClose();
 
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(holderWhileRunning, QCoreApplication::applicationPid());
-    EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_FALSE(quarvelt::DataFolderLock::File().Exists());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.loopRan);
+    EXPECT_TRUE(outcome.lockHeldWhileRunning);
+    EXPECT_TRUE(outcome.shown.empty());
+    EXPECT_EQ(lockState(), DataFolderLock::State::Held) << "released at exit";
 }
 
 }  // namespace

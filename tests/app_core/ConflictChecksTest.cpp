@@ -1,9 +1,12 @@
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/ConflictChecks.h"
 #include "app/MasterList.h"
+#include "platform/files/PosixIo.h"
 #include "platform/files/TextOutputStream.h"
 #include "tests/app_core/EnginePackage.h"
 #include "tests/support/ThreadLimit.h"
@@ -58,7 +61,7 @@ public:
             EXPECT_TRUE(Patch::apply(package, maps));
         }
         if (entry.package_missing) {
-            package.Delete();
+            std::filesystem::remove(package.Path());
         }
         library.patches.push_back({entry.file, entry.applied, "", entry.map});
         dialogs.clear();
@@ -328,7 +331,7 @@ TEST_F(ConflictChecksTest, ByCheckModeAndChoice) {
     for (const ChecksCase& c : Cases) {
         SCOPED_TRACE(c.title);
         library.patches.clear();
-        library.my_file->Delete();
+        std::filesystem::remove(library.my_file->Path());
         rows.clear();
         for (const Entry& entry : c.entries) {
             add(entry);
@@ -378,6 +381,28 @@ TEST_F(ConflictChecksTest, SecureChecksRunWhenTheSystemGrantsNoThread) {
     dialogs.QueueChoice(Overwrite);
     EXPECT_TRUE(run(0, true));
     EXPECT_EQ(shown(), std::vector<std::string>{"bitmaps: a.qv b.qv c.qv d.qv"});
+}
+
+// A package that cannot be read leaves unknown what it changes: the checks say which and
+// end the action as a cancel does, whether it is the selected package or another one.
+TEST_F(ConflictChecksTest, APackageThatCannotBeReadEndsTheAction) {
+    add({"mine.qv", "abc", false, {8}});
+    add({"a.qv", "xyz", true, {8}});
+    add({"b.qv", "xyz", true, {8}});
+    // One thread reads the packages in library order: the selected one first.
+    testing_support::ThreadLimit limit(0);
+    for (const char* unread : {"mine.qv", "a.qv"}) {
+        SCOPED_TRACE(unread);
+        dialogs.clear();
+        platform::InjectFault(
+            {platform::SystemCall::Read, unread == std::string("mine.qv") ? 1 : 2, EIO});
+        EXPECT_FALSE(run(0, true));
+        platform::ClearInjectedFaults();
+        EXPECT_EQ(shown(), std::vector<std::string>{"error: Could not read the file: " +
+                                                    quarvelt::PackageFile(unread).AbsolutePath() +
+                                                    "\nInput/output error"});
+        EXPECT_EQ(flags(), (std::vector<bool>{false, true, true}));
+    }
 }
 
 }  // namespace

@@ -26,12 +26,13 @@ protected:
 };
 
 // Each fault would load as it stands, pugixml taking the file for what it seems to say.
-// `start` goes into a start tag, `end` after the root element.
+// `start` goes into a start tag, `end` after the root element, `before` before it.
 TEST_F(LibraryFolderFiles, AFileThatIsNotWellFormedLoadsNeitherAsLibraryNorAsMasterList) {
     struct Case {
         const char* label;
         std::string start;
         std::string end;
+        std::string before = "";
     };
     const Case cases[] = {
         {"a bare ampersand in an attribute value", " note=\"a & b\"", ""},
@@ -42,20 +43,25 @@ TEST_F(LibraryFolderFiles, AFileThatIsNotWellFormedLoadsNeitherAsLibraryNorAsMas
         {"a raw control character", " note=\"a\x01 b\"", ""},
         {"bytes that are no UTF-8", " note=\"\xE9t\xE9\"", ""},
         {"text after the root element", "", "text\n"},
+        {"a document type declaration", "", "", "<!DOCTYPE root>\n"},
+        // pugixml keeps "&one;" as it stands, which the next write would escape.
+        {"an entity that the internal subset defines", " note=\"&one;\"", "",
+         "<!DOCTYPE root [<!ENTITY one \"1\">]>\n"},
     };
     const FolderItem maps = temp.makeFolder("maps");
     writeFile(libraryFolder.Child("a.qv"), library_fixtures::Package("a", "d"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        writeFile(libraryFile, "<library>\n<target address=\"" + maps.AbsolutePath() + "\"" +
-                                   c.start + " />\n<patch file=\"a.qv\" applied=\"true\" />\n" +
+        writeFile(libraryFile, c.before + "<library>\n<target address=\"" + maps.AbsolutePath() +
+                                   "\"" + c.start +
+                                   " />\n<patch file=\"a.qv\" applied=\"true\" />\n" +
                                    "</library>\n" + c.end);
         Library library;
         EXPECT_FALSE(library.load(libraryFile));
         EXPECT_TRUE(library.patches.empty());
 
-        writeFile(masterList,
-                  "<list>\n<library file=\"Library 1.lib\"" + c.start + "/>\n</list>\n" + c.end);
+        writeFile(masterList, c.before + "<list>\n<library file=\"Library 1.lib\"" + c.start +
+                                  "/>\n</list>\n" + c.end);
         EXPECT_FALSE(quarvelt::MasterList::Load(masterList));
     }
     EXPECT_TRUE(dialogs.shown().empty());

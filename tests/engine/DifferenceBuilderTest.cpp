@@ -177,7 +177,8 @@ TEST(DifferenceBuilder, SameRecordsOnTheThreadsTheSystemGrants) {
 TEST(DifferenceBuilder, RefusesARangeThatIsNoWholeNumberOfWords) {
     for (std::size_t range_bytes : {std::size_t{0}, std::size_t{6}}) {
         Streams streams(words({1, 2}), words({1, 3}));
-        EXPECT_THROW(BuildDifferences(streams.modded, streams.unmodded, NoLimit, range_bytes),
+        EXPECT_THROW(static_cast<void>(
+                         BuildDifferences(streams.modded, streams.unmodded, NoLimit, range_bytes)),
                      std::invalid_argument)
             << range_bytes;
     }
@@ -214,7 +215,7 @@ TEST(DifferenceBuilder, AShortReadShowsOnTheFileThatShrank) {
         auto m = BinaryStream::Open(temp.child("mod"), false);
         auto o = BinaryStream::Open(temp.child("orig"), false);
         std::filesystem::resize_file(temp.child(shrinking).Path(), 1 << 20);
-        BuildDifferences(*m, *o, NoLimit, 1 << 16);
+        EXPECT_TRUE(BuildDifferences(*m, *o, NoLimit, 1 << 16));
         EXPECT_EQ(m->ReadError(), shrinking == std::string("mod")) << shrinking;
         EXPECT_EQ(o->ReadError(), shrinking == std::string("orig")) << shrinking;
     }

@@ -1,7 +1,10 @@
 // Every operation that writes, with the disk full at each of its writes in turn.
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string_view>
+#include <utility>
 
 #include "engine/Library.h"
 #include "platform/files/AtomicFile.h"
@@ -18,7 +21,7 @@ using Files = std::map<std::string, std::string>;
 class FullDiskTest : public PatchTest {
 public:
     ~FullDiskTest() override {
-        platform::SimulateFullDisk(0, false);
+        platform::ClearInjectedFaults();
         platform::SimulateSeparateFileSystems(false);
     }
 
@@ -60,6 +63,23 @@ public:
         return bytes;
     }();
     std::string replacement = map_bytes("abc", 3000);
+
+    // A section longer than one buffered read of the package, so that the package is read
+    // again after its header: every other word of the map's first 80000 bytes.
+    std::vector<Record> long_list = [this] {
+        std::vector<Record> list;
+        for (std::int32_t offset = 0; offset < 80000; offset += 8) {
+            list.push_back({offset, offset + 1, word_at(original, offset)});
+        }
+        return list;
+    }();
+    std::string long_installed = [this] {
+        std::string bytes = original;
+        for (const Record& r : long_list) {
+            set_word(bytes, static_cast<std::size_t>(r.offset), r.new_value);
+        }
+        return bytes;
+    }();
 
     // Auxiliary files with a section each, written after one another and before the map.
     std::string aux_before = words({1, 2, 3, 4});
@@ -111,6 +131,33 @@ const FaultCase cases[] = {
      [](FullDiskTest& t) { return Patch::unapply(t.package(), t.maps, true); },
      {},
      false},
+    {"install of a long section",
+     [](FullDiskTest& t) {
+         t.map("abc.map", t.original);
+         t.file("p.qv", package_bytes({.main = records(t.long_list)}));
+     },
+     [](FullDiskTest& t) { return Patch::apply(t.package(), t.maps); },
+     {},
+     true},
+    {"uninstall of a long section",
+     [](FullDiskTest& t) {
+         t.map("abc.map", t.long_installed);
+         t.file("p.qv", package_bytes({.main = records(t.long_list)}));
+     },
+     [](FullDiskTest& t) { return Patch::unapply(t.package(), t.maps, true); },
+     {},
+     false},
+    {"install into a map with holes",
+     [](FullDiskTest& t) {
+         // A sparse file, as a map copied by some tools is: the record's word lies in a hole,
+         // which a full disk has no block for.
+         t.map("abc.map", t.original.substr(0, 4096));
+         std::filesystem::resize_file(t.the_map().Path(), 1 << 20);
+         t.file("p.qv", package_bytes({.main = records({{600000, 9, 0}})}));
+     },
+     [](FullDiskTest& t) { return Patch::apply(t.package(), t.maps); },
+     {},
+     true},
     {"install with auxiliary sections",
      [](FullDiskTest& t) {
          t.map("abc.map", t.original);
@@ -231,13 +278,16 @@ const FaultCase cases[] = {
      {"work/out.qv"}},
 };
 
-// Each word of `now` is the word of `before` or of `done` at that place.
-void expect_each_word_old_or_new(const std::string& now, const std::string& before,
-                                 const std::string& done) {
+// Each unit of `now` (a word, or a byte where a write may stop inside a word) is the one
+// of `before` or of `done` at that place.
+void expect_each_unit_old_or_new(const std::string& now, const std::string& before,
+                                 const std::string& done, std::size_t unit) {
     ASSERT_EQ(now.size(), before.size());
-    for (std::size_t at = 0; at + 4 <= now.size(); at += 4) {
-        std::int32_t word = word_at(now, at);
-        EXPECT_TRUE(word == word_at(before, at) || word == word_at(done, at)) << "at " << at;
+    for (std::size_t at = 0; at + unit <= now.size(); at += unit) {
+        std::string_view part = std::string_view(now).substr(at, unit);
+        EXPECT_TRUE(part == std::string_view(before).substr(at, unit) ||
+                    part == std::string_view(done).substr(at, unit))
+            << "at " << at;
     }
 }
 
@@ -265,32 +315,48 @@ TEST_F(FullDiskTest, EveryWriteFailingInTurnChangesNothingAndShowsOneAlert) {
         }
         const Files uninstalled = files();
 
-        for (bool lasting : {false, true}) {
+        for (auto [lasting, cut_short] : {std::pair{false, false}, std::pair{true, false},
+                                          std::pair{false, true}, std::pair{true, true}}) {
             for (std::int64_t n = 1; n <= writes; ++n) {
                 SCOPED_TRACE(::testing::Message()
-                             << "write " << n << (lasting ? ", disk stays full" : ""));
+                             << "write " << n << (cut_short ? " cut short" : "")
+                             << (lasting ? ", disk stays full" : ""));
                 clear_folders();
                 c.arrange(*this);
                 Files expected = files();
                 dialogs.clear();
-                platform::SimulateFullDisk(n, lasting);
+                if (cut_short) {
+                    // The n-th write-like call does half its work before the disk is full.
+                    platform::ClearInjectedFaults();
+                    platform::InjectFault({platform::WriteLikeCalls, n, ENOSPC, lasting, true});
+                } else {
+                    platform::SimulateFullDisk(n, lasting);
+                }
                 std::optional<bool> result = c.run(*this);
-                platform::SimulateFullDisk(0, false);
+                platform::ClearInjectedFaults();
 
                 auto shown = dialogs.shown();
                 ASSERT_EQ(shown.size(), 1u);
                 EXPECT_EQ(shown[0].kind, Kind::Alert);
+                // The system's reason follows the alert's own line.
+                const std::string& explanation = shown[0].alert.Explanation;
+                const std::string reason = "\nNo space left on device";
+                EXPECT_EQ(explanation.substr(explanation.find('\n'), reason.size()), reason)
+                    << explanation;
                 Files now = files();
                 if (shown[0].alert.Explanation.find("partly patched") == std::string::npos) {
                     EXPECT_NE(result, true);
                     EXPECT_TRUE(now == expected);
                     continue;
                 }
-                ASSERT_TRUE(lasting && c.partly_result);
+                // Only bytes that were written can stay changed: a first write that failed
+                // before it wrote anything leaves nothing to take back.
+                ASSERT_TRUE(lasting && c.partly_result && (n > 1 || cut_short));
                 EXPECT_EQ(result, c.partly_result);
                 for (const char* name : {"maps/abc.map", "maps/bitmaps.map", "maps/sounds.map"}) {
                     if (expected.contains(name) && now[name] != expected[name]) {
-                        expect_each_word_old_or_new(now[name], expected[name], done.at(name));
+                        expect_each_unit_old_or_new(now[name], expected[name], done.at(name),
+                                                    cut_short ? 1 : 4);
                     }
                 }
                 EXPECT_TRUE(Patch::unapply(package(), maps, false));
@@ -298,6 +364,97 @@ TEST_F(FullDiskTest, EveryWriteFailingInTurnChangesNothingAndShowsOneAlert) {
             }
         }
     }
+}
+
+// A read or an fsync that fails, in turn at each point of each case, once or from then on:
+// a failed read of the package, a map or an auxiliary file fails the call, which takes
+// back what it wrote and says why; so does an fsync, but for those of a folder after its
+// names are made, which the call goes on from.
+TEST_F(FullDiskTest, EveryReadAndSyncFailingInTurnFailsTheCallAndChangesNothing) {
+    struct Fault {
+        const char* name;
+        platform::SystemCall call;
+        bool partly;
+    };
+    const Fault faults[] = {{"read", platform::SystemCall::Read, false},
+                            {"short read", platform::SystemCall::Read, true},
+                            {"fsync", platform::SystemCall::Sync, false}};
+    for (const FaultCase& c : cases) {
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << fault.name);
+            clear_folders();
+            c.arrange(*this);
+            platform::ClearInjectedFaults();
+            const std::optional<bool> succeeded = c.run(*this);
+            const std::int64_t calls = platform::CallsCounted(fault.call);
+            const Files done = files();
+            for (bool lasting : {false, true}) {
+                for (std::int64_t n = 1; n <= calls; ++n) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "call " << n << (lasting ? ", lasting" : ""));
+                    clear_folders();
+                    c.arrange(*this);
+                    const Files expected = files();
+                    dialogs.clear();
+                    platform::ClearInjectedFaults();
+                    platform::InjectFault({fault.call, n, EIO, lasting, fault.partly});
+                    const std::optional<bool> result = c.run(*this);
+                    platform::ClearInjectedFaults();
+
+                    const std::vector<std::string> texts = dialogs.texts();
+                    if (fault.call == platform::SystemCall::Sync &&
+                        (texts.empty() ||
+                         texts == std::vector<std::string>{"Patch Created Succesfully"} ||
+                         texts.back().starts_with("Patch "))) {
+                        EXPECT_EQ(result, succeeded) << "a folder that cannot be synced";
+                        EXPECT_TRUE(files() == done);
+                        continue;
+                    }
+                    ASSERT_EQ(texts.size(), 1u);
+                    EXPECT_EQ(dialogs.shown()[0].kind, Kind::Alert);
+                    EXPECT_NE(result, true);
+                    EXPECT_TRUE(texts[0].ends_with("\nInput/output error")) << texts[0];
+                    if (fault.call == platform::SystemCall::Read) {
+                        EXPECT_TRUE(texts[0].starts_with("Could not read the file: ") ||
+                                    texts[0].starts_with("Could not back up the map") ||
+                                    texts[0].starts_with("Could not restore the backup"))
+                            << texts[0];
+                    }
+                    EXPECT_TRUE(files() == expected);
+                }
+            }
+        }
+    }
+}
+
+// Reading the offsets of a package fails as soon as any read of it does: the offsets are
+// then unknown. A package that cannot be opened has none.
+TEST_F(FullDiskTest, ReturnOffsetsFailsWhenAReadDoes) {
+    const FolderItem patch =
+        file("p.qv", package_bytes({.main = records(spread), .sounds = records(long_list)}));
+    platform::ClearInjectedFaults();
+    ASSERT_TRUE(Patch::return_offsets(patch, ChangedFile::Sounds));
+    const std::int64_t reads = platform::CallsCounted(platform::SystemCall::Read);
+    ASSERT_GT(reads, 0);
+    for (std::int64_t n = 1; n <= reads; ++n) {
+        SCOPED_TRACE(n);
+        platform::ClearInjectedFaults();
+        platform::InjectFault({platform::SystemCall::Read, n, EIO});
+        const Made<std::vector<std::int32_t>> offsets =
+            Patch::return_offsets(patch, ChangedFile::Sounds);
+        platform::ClearInjectedFaults();
+        ASSERT_FALSE(offsets);
+        EXPECT_EQ(offsets.status().what(), Status::Failed::Read);
+        EXPECT_EQ(offsets.status().file(), patch);
+        EXPECT_EQ(offsets.status().error(), EIO);
+    }
+    platform::InjectFault({platform::SystemCall::Open, 1, EACCES});
+    const Made<std::vector<std::int32_t>> unopened =
+        Patch::return_offsets(patch, ChangedFile::Sounds);
+    platform::ClearInjectedFaults();
+    ASSERT_TRUE(unopened);
+    EXPECT_TRUE(unopened->empty());
+    EXPECT_TRUE(dialogs.texts().empty());
 }
 
 // A write that fails is named; when taking the call back fails too, the alert says that
@@ -309,9 +466,10 @@ TEST_F(FullDiskTest, AlertsNameTheFileAndSayWhenItCouldNotBeTakenBack) {
                                                    .bitmaps = bitmaps_records,
                                                    .sounds = sounds_records}));
     const std::string sounds_failed =
-        "Could not write into the file: " + maps.Child("sounds.map").AbsolutePath();
+        "Could not write into the file: " + maps.Child("sounds.map").AbsolutePath() +
+        "\nNo space left on device";
     const std::string partly =
-        ". The files could not all be changed back either, so they are now partly patched. ";
+        "\nThe files could not all be changed back either, so they are now partly patched. ";
     // The writes in turn: bitmaps.map, sounds.map, then the map.
     auto run = [&](std::int64_t failing, bool lasting, bool install) {
         dialogs.clear();
@@ -336,6 +494,35 @@ TEST_F(FullDiskTest, AlertsNameTheFileAndSayWhenItCouldNotBeTakenBack) {
               std::vector<std::string>{sounds_failed + partly +
                                        "The patch still counts as installed: uninstall it again "
                                        "once the disk has room to put them right."});
+}
+
+// Taking a call back cuts a file only when it grew: a truncation to the length a file has
+// changes nothing, and on a full copy-on-write disk it may fail. One that grew and cannot
+// be cut back stays changed.
+TEST_F(FullDiskTest, TakingBackCutsOnlyAFileThatGrew) {
+    for (bool grows : {false, true}) {
+        SCOPED_TRACE(grows ? "a record beyond the end" : "records inside the map");
+        dialogs.clear();
+        map("abc.map", original);
+        FolderItem patch =
+            file("p.qv", package_bytes({.main = records({{64, 1, word_at(original, 64)},
+                                                         {80000, 2, word_at(original, 80000)},
+                                                         {grows ? 120000 : 40000, 3, 0}})}));
+        // The third run's write fails; every truncation would.
+        platform::SimulateFullDisk(grows ? 4 : 3, false);
+        platform::InjectFault({platform::SystemCall::Truncate, 1, ENOSPC, true});
+        bool result = Patch::apply(patch, maps);
+        const std::int64_t truncations = platform::CallsCounted(platform::SystemCall::Truncate);
+        platform::ClearInjectedFaults();
+
+        EXPECT_EQ(result, grows);
+        EXPECT_EQ(truncations, grows ? 1 : 0);
+        ASSERT_EQ(dialogs.texts().size(), 1u);
+        EXPECT_EQ(dialogs.texts()[0].find("partly patched") != std::string::npos, grows);
+        if (!grows) {
+            EXPECT_TRUE(readFile(the_map()) == original);
+        }
+    }
 }
 
 // A section too long to be written in one turn: a failure in the last turn also takes
@@ -377,8 +564,9 @@ TEST_F(FullDiskTest, FailedWriteTakesEverySectionBack) {
     EXPECT_TRUE(readFile(the_map()) == original);
     EXPECT_EQ(readFile(bitmaps), words({1, 2}));
     EXPECT_EQ(readFile(sounds), words({3}));
-    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Could not write into the file: " +
-                                                        the_map().AbsolutePath()});
+    EXPECT_EQ(dialogs.texts(),
+              std::vector<std::string>{"Could not write into the file: " +
+                                       the_map().AbsolutePath() + "\nNo space left on device"});
 }
 
 }  // namespace

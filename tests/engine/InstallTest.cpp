@@ -9,6 +9,7 @@
 
 #include "platform/files/PosixIo.h"
 #include "tests/engine/PatchFixture.h"
+#include "tests/support/Alerts.h"
 #include "tests/support/Fifo.h"
 
 namespace patch_testing {
@@ -109,7 +110,7 @@ TEST_F(InstallTest, ABackupThatIsTheMapItselfIsALeftover) {
     EXPECT_EQ(readFile(bitmaps), words({6}));
 
     writeFile(the_map, original);
-    backup("abc.map").Delete();
+    std::filesystem::remove(backup("abc.map").Path());
     std::filesystem::create_hard_link(the_map.Path(), backup("abc.map").Path());
     EXPECT_TRUE(Patch::unapply(patch, maps, true));
     EXPECT_EQ(readFile(the_map), original);
@@ -138,7 +139,7 @@ TEST_F(InstallTest, MissingAuxiliaryFileStopsTheLaterSections) {
             std::vector<FolderItem> files;
             for (int i = 0; i < 3; ++i) {
                 files.push_back(maps.Child(names[i]));
-                files[i].Delete();
+                std::filesystem::remove(files[i].Path());
                 if (i != missing) {
                     writeFile(files[i], words({7}));
                 }
@@ -246,14 +247,14 @@ TEST_F(InstallTest, OverlappingRecordsEndAsWrittenInPackageOrder) {
 
 TEST_F(InstallTest, MissingMapOrBackup) {
     FolderItem replace = package({.patch_type = 1, .main = words({1})});
-    the_map.Delete();
+    std::filesystem::remove(the_map.Path());
     writeFile(backup("abc.map"), original);
     EXPECT_FALSE(Patch::apply(replace, maps));
     EXPECT_FALSE(Patch::unapply(replace, maps, true));
     EXPECT_EQ(readFile(backup("abc.map")), original);
 
     writeFile(the_map, "modded");
-    backup("abc.map").Delete();
+    std::filesystem::remove(backup("abc.map").Path());
     FolderItem bitmaps = map("bitmaps.map", words({3}));
     writeFile(replace, package_bytes(
                            {.patch_type = 1, .main = words({1}), .bitmaps = records({{0, 4, 3}})}));
@@ -294,18 +295,23 @@ TEST_F(InstallTest, BackupThatIsNoSeparateCopyIsRefused) {
 
 TEST_F(InstallTest, ReturnOffsets) {
     using Offsets = std::vector<std::int32_t>;
+    // The list, or none when the package could not be read.
+    auto offsets = [](const FolderItem& package, ChangedFile kind) -> std::optional<Offsets> {
+        Made<Offsets> listed = Patch::return_offsets(package, kind);
+        return listed ? std::optional(*listed) : std::nullopt;
+    };
     FolderItem patch = package(
         {.main = records({{0, 1, 2}}), .sounds = records({{64, 1, 2}, {1028, 3, 4}, {-8, 0, 0}})});
-    EXPECT_EQ(Patch::return_offsets(patch, ChangedFile::Sounds), (Offsets{64, 1028}));
-    EXPECT_TRUE(Patch::return_offsets(patch, ChangedFile::Ui).empty());
-    EXPECT_TRUE(Patch::return_offsets(patch, ChangedFile::Bitmaps).empty());
-    EXPECT_EQ(Patch::return_offsets(patch, ChangedFile::Map), Offsets{0});
-    EXPECT_TRUE(Patch::return_offsets(work.Child("missing.qv"), ChangedFile::Sounds).empty());
-    EXPECT_TRUE(
-        Patch::return_offsets(temp.makeFolder("work/folder.qv"), ChangedFile::Sounds).empty());
+    EXPECT_EQ(offsets(patch, ChangedFile::Sounds), (Offsets{64, 1028}));
+    EXPECT_EQ(offsets(patch, ChangedFile::Ui), Offsets{});
+    EXPECT_EQ(offsets(patch, ChangedFile::Bitmaps), Offsets{});
+    EXPECT_EQ(offsets(patch, ChangedFile::Map), Offsets{0});
+    // A package that cannot be opened changes nothing that the checks need to know of.
+    EXPECT_EQ(offsets(work.Child("missing.qv"), ChangedFile::Sounds), Offsets{});
+    EXPECT_EQ(offsets(temp.makeFolder("work/folder.qv"), ChangedFile::Sounds), Offsets{});
     // A "Replace" package's main section holds the map's words, not records.
     writeFile(patch, package_bytes({.patch_type = 1, .main = words({12, 5, 0})}));
-    EXPECT_TRUE(Patch::return_offsets(patch, ChangedFile::Map).empty());
+    EXPECT_EQ(offsets(patch, ChangedFile::Map), Offsets{});
     EXPECT_TRUE(texts().empty());
 }
 
@@ -389,7 +395,7 @@ TEST_F(InstallTest, FilesThatCannotBeOpened) {
     EXPECT_EQ(word_at(readFile(the_map), 0), 1);
     EXPECT_EQ(readFile(sounds), words({1}));
 
-    the_map.Delete();
+    std::filesystem::remove(the_map.Path());
     temp.makeFolder("maps/abc.map");
     EXPECT_FALSE(Patch::apply(patch, maps));
     writeFile(patch, package_bytes({.patch_type = 1, .main = words({1})}));
@@ -397,7 +403,7 @@ TEST_F(InstallTest, FilesThatCannotBeOpened) {
     EXPECT_FALSE(backup("abc.map").Exists());
 
     std::string map_path = maps.Child("abc.map").AbsolutePath();
-    EXPECT_EQ(texts(),
+    EXPECT_EQ(testing_support::firstLines(texts()),
               (std::vector<std::string>{
                   "Could not open the file: " + folder_package.AbsolutePath(),
                   "Could not open the file: " + maps.Child("bitmaps.map").AbsolutePath(),
@@ -436,7 +442,7 @@ TEST_F(InstallTest, FileLockedByAnotherProgramIsLeftAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.locked << " " << c.patch_type << " " << c.install);
         dialogs.clear();
-        backup("abc.map").Delete();
+        std::filesystem::remove(backup("abc.map").Path());
         if (c.patch_type == 1 && !c.install) {
             writeFile(backup("abc.map"), "the backup");
         }
@@ -499,7 +505,7 @@ TEST_F(InstallTest, AFifoIsAFileThatCannotBeOpened) {
         EXPECT_FALSE(fifo.Blocked());
     }
     FolderItem patch = package({.main = records({{0, 1, 0}})});
-    the_map.Delete();
+    std::filesystem::remove(the_map.Path());
     {
         testing_support::FifoGuard fifo(the_map);
         EXPECT_FALSE(Patch::apply(patch, maps));

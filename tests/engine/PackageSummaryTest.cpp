@@ -47,8 +47,8 @@ TEST(PackageSummary, ReadsDescriptionAndMapNameByTheirRules) {
         SCOPED_TRACE(c.label);
         const platform::FolderItem package = folder.child("p.qv");
         writeFile(package, c.bytes);
-        const std::optional<PackageSummary> summary = ReadPackageSummary(package);
-        ASSERT_TRUE(summary.has_value());
+        const Made<PackageSummary> summary = ReadPackageSummary(package);
+        ASSERT_TRUE(summary.ok());
         EXPECT_EQ(summary->description, c.description);
         EXPECT_EQ(summary->target, c.target);
     }
@@ -56,8 +56,8 @@ TEST(PackageSummary, ReadsDescriptionAndMapNameByTheirRules) {
 
 TEST(PackageSummary, MissingPackageGivesNone) {
     TempFolder folder;
-    EXPECT_FALSE(ReadPackageSummary(folder.child("gone.qv")).has_value());
-    EXPECT_FALSE(ReadPackageSummary(folder.item()).has_value());
+    EXPECT_FALSE(ReadPackageSummary(folder.child("gone.qv")).ok());
+    EXPECT_FALSE(ReadPackageSummary(folder.item()).ok());
 }
 
 }  // namespace

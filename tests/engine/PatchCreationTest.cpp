@@ -9,6 +9,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryStream.h"
 #include "tests/engine/PatchFixture.h"
+#include "tests/support/Alerts.h"
 
 namespace patch_testing {
 namespace {
@@ -241,7 +242,7 @@ TEST_F(CreatePatchTest, FailuresLeaveTheDestinationAsItWas) {
         {"modded map deleted",
          [](CreatePatchTest& t) {
              t.choose_maps(t.orig, t.orig);
-             Patch::map_target_f->Delete();
+             std::filesystem::remove(Patch::map_target_f->Path());
              return "Could not open the file: " + Patch::map_target_f->AbsolutePath();
          }},
         {"unmodded ui.map unreadable",
@@ -266,7 +267,7 @@ TEST_F(CreatePatchTest, FailuresLeaveTheDestinationAsItWas) {
             SCOPED_TRACE(::testing::Message() << c.name << (older ? ", older package" : ""));
             reset_creation_state();
             dialogs.clear();
-            package.Delete();
+            std::filesystem::remove(package.Path());
             if (older) {
                 writeFile(package, "an older package");
             }
@@ -278,7 +279,8 @@ TEST_F(CreatePatchTest, FailuresLeaveTheDestinationAsItWas) {
             if (older) {
                 EXPECT_EQ(readFile(package), "an older package");
             }
-            EXPECT_EQ(dialogs.texts(), std::vector<std::string>{expected});
+            EXPECT_EQ(testing_support::firstLines(dialogs.texts()),
+                      std::vector<std::string>{expected});
             ASSERT_FALSE(dialogs.shown().empty());
             EXPECT_EQ(dialogs.shown()[0].kind, Kind::Alert);
         }
@@ -415,7 +417,8 @@ TEST_F(CreatePatchTest, PackageThatCannotBeCreated) {
     Patch::create_patch(unreachable);
     EXPECT_FALSE(unreachable.Exists());
     EXPECT_EQ(dialogs.texts(),
-              std::vector<std::string>{"Could not create the file: " + unreachable.AbsolutePath()});
+              std::vector<std::string>{"Could not create the file: " + unreachable.AbsolutePath() +
+                                       "\nNo such file or directory"});
 }
 
 }  // namespace

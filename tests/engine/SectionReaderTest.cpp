@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "engine/ChangeRecords.h"
 #include "engine/SectionReader.h"
+#include "platform/files/PosixIo.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -41,9 +43,27 @@ TEST(SectionReaderTest, ASectionCountsOnlyTheWholeUnitsThatLieInTheFile) {
         EXPECT_EQ(SectionReader(*stream, c.section, SectionReader::WordSize).units(), c.words);
     }
 
-    const std::vector<std::int32_t> offsets = RecordOffsets(*stream, {80, kClaim});
-    EXPECT_EQ(offsets, (std::vector<std::int32_t>{4, 8}));
-    EXPECT_LE(offsets.capacity(), 2u) << "reserved for the claim, not for the file";
+    const Made<std::vector<std::int32_t>> offsets = RecordOffsets(*stream, package, {80, kClaim});
+    ASSERT_TRUE(offsets);
+    EXPECT_EQ(*offsets, (std::vector<std::int32_t>{4, 8}));
+    EXPECT_LE(offsets->capacity(), 2u) << "reserved for the claim, not for the file";
+}
+
+// A read that fails inside the section ends it and is reported; what came before stays
+// read.
+TEST(SectionReaderTest, AFailedReadEndsTheSectionAndIsReported) {
+    testing_support::TempFolder temp;
+    const FolderItem package = temp.child("p.qv");
+    testing_support::writeFile(package, std::string(80, '\0') + std::string(12 << 20, 'r'));
+    const std::unique_ptr<BinaryStream> stream = BinaryStream::Open(package, false);
+    ASSERT_TRUE(stream);
+    SectionReader reader(*stream, {80, 12 << 20}, SectionReader::RecordSize);
+    EXPECT_EQ(reader.next().size(), std::size_t{3} << 20);
+    platform::InjectFault({platform::SystemCall::Read, 1, EIO});
+    EXPECT_TRUE(reader.next().empty());
+    platform::ClearInjectedFaults();
+    EXPECT_TRUE(reader.next().empty());
+    EXPECT_EQ(reader.result().error(), EIO);
 }
 
 }  // namespace

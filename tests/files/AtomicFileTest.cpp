@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
 
 #include "platform/files/AtomicFile.h"
@@ -28,7 +31,7 @@ protected:
             return false;
         }
         file->Write(text.data(), text.size());
-        return file->Commit();
+        return file->Commit().ok();
     }
     bool write(const std::string& text) { return write(text, target); }
 
@@ -137,13 +140,37 @@ TEST_F(AtomicFileTest, AllocatedLengthIsFilledOrNothingChanges) {
         auto file = AtomicFile::Create(target.Path());
         ASSERT_NE(file, nullptr);
         platform::SimulateFullDisk(c.full_disk_at, false);
-        EXPECT_EQ(file->Allocate(c.length), c.full_disk_at == 0);
+        EXPECT_EQ(file->Allocate(c.length).ok(), c.full_disk_at == 0);
         file->Write("new", 3);
-        EXPECT_EQ(file->Commit(), c.committed);
+        EXPECT_EQ(file->Commit().ok(), c.committed);
         file.reset();
         EXPECT_EQ(readFile(target), c.committed ? "new" : "old");
         EXPECT_EQ(entriesIn(temp.item()), 1u);
     }
+}
+
+// While it is written, only the owner may read the temporary file; once committed, the
+// file has the target's permissions, or those of a new file for a new target.
+TEST_F(AtomicFileTest, TheTemporaryFileIsNeverWiderThanTheTarget) {
+    auto mode_of = [](const FolderItem& file) { return platform::StatusAt(file.Path()).mode; };
+    for (std::optional<mode_t> target_mode :
+         {std::optional<mode_t>{}, std::optional<mode_t>{0640}, std::optional<mode_t>{0604}}) {
+        SCOPED_TRACE(target_mode ? *target_mode : 0);
+        std::filesystem::remove(target.Path());
+        if (target_mode) {
+            writeFile(target, "old");
+            ASSERT_EQ(::chmod(target.Path().c_str(), *target_mode), 0);
+        }
+        auto file = AtomicFile::Create(target.Path());
+        ASSERT_NE(file, nullptr);
+        file->Write("new", 3);
+        EXPECT_EQ(mode_of(temporary), 0600u);
+        ASSERT_TRUE(file->Commit().ok());
+        EXPECT_EQ(mode_of(target), target_mode ? *target_mode : platform::NewFileMode());
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(platform::NewFileMode(), 0666 & ~mask);
 }
 
 TEST_F(AtomicFileTest, WritersOfOneTargetTakeTurns) {

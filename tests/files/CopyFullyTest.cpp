@@ -41,16 +41,19 @@ TEST_F(CopyFullyTest, CopiesTheRangeInTheKernelOrThroughABuffer) {
         writeFile(target, "start");
         int from = ::open(source.Path().c_str(), O_RDONLY | O_CLOEXEC);
         int to = ::open(target.Path().c_str(), O_WRONLY | O_CLOEXEC);
-        bool error = true;
 
-        EXPECT_EQ(platform::CopyFully(from, 80, to, 5, size - 80, error), size - 80);
-        EXPECT_FALSE(error);
-        EXPECT_EQ(platform::CopyFully(from, size - 10, to, size - 75, 100, error), 10);
-        EXPECT_FALSE(error) << "the end of the source is no error";
+        platform::Transferred<std::int64_t> copied =
+            platform::CopyFully(from, 80, to, 5, size - 80);
+        EXPECT_EQ(copied.count, size - 80);
+        EXPECT_TRUE(copied.result.ok());
+        copied = platform::CopyFully(from, size - 10, to, size - 75, 100);
+        EXPECT_EQ(copied.count, 10);
+        EXPECT_TRUE(copied.result.ok()) << "the end of the source is no error";
 
         platform::SimulateFullDisk(1, true);
-        EXPECT_EQ(platform::CopyFully(from, 0, to, 0, 100, error), 0);
-        EXPECT_TRUE(error);
+        copied = platform::CopyFully(from, 0, to, 0, 100);
+        EXPECT_EQ(copied.count, 0);
+        EXPECT_EQ(copied.result.error(), ENOSPC);
         platform::SimulateFullDisk(0, false);
         ::close(from);
         ::close(to);

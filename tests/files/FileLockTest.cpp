@@ -7,8 +7,10 @@
 
 #include "platform/files/FileLock.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ThreadLimit.h"
 
 using platform::FileLock;
+using platform::LockKind;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 
@@ -48,6 +50,42 @@ TEST(FileLockTest, EndsAtOnceWhileTheFileHasANameAndSoonOnceItHasNone) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(stillOpen(map));
+}
+
+// Where the system grants no thread, the lock of a large file with no name left closes on
+// the calling thread, at once.
+TEST(FileLockTest, WithoutAThreadTheLastReferenceClosesAtOnce) {
+    TempFolder temp;
+    const platform::FolderItem map = temp.child("abc.map");
+    writeFile(map, std::string(32 << 20, 'm'));
+    auto lock = FileLock::Open(map);
+    ASSERT_TRUE(lock && lock->Lock());
+    ASSERT_TRUE(map.Delete());
+    testing_support::ThreadLimit limit(0);
+    lock.reset();
+    EXPECT_FALSE(stillOpen(map));
+}
+
+// Each FileLock is an open file of its own, as another process's would be.
+TEST(FileLockTest, SharedLocksGoTogetherAndAnExclusiveOneGoesAlone) {
+    TempFolder temp;
+    const platform::FolderItem file = temp.child("a.lock");
+    writeFile(file, "");
+    auto first = FileLock::Open(file);
+    auto second = FileLock::Open(file);
+    auto third = FileLock::Open(file);
+    ASSERT_TRUE(first && second && third);
+
+    EXPECT_TRUE(first->Lock(LockKind::Shared));
+    EXPECT_TRUE(second->Lock(LockKind::Shared));
+    EXPECT_EQ(third->Lock().error(), EWOULDBLOCK);
+
+    first.reset();
+    second.reset();
+    EXPECT_TRUE(third->Lock());
+    auto fourth = FileLock::Open(file);
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->Lock(LockKind::Shared).error(), EWOULDBLOCK);
 }
 
 }  // namespace

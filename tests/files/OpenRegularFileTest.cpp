@@ -32,7 +32,7 @@ TEST(OpenRegularFileTest, EveryOpenByPathTakesRegularFilesOnlyAndNeverWaits) {
         {"new stream", [&] { return BinaryStream::Create(file) != nullptr; }},
         {"in place", [&] { return platform::InPlaceFile::Open(file) != nullptr; }},
         {"XML", [&] { return platform::XmlDocument::Load(file).has_value(); }},
-        {"source of a copy", [&] { return file.CopyFileTo(copies); }},
+        {"source of a copy", [&] { return file.CopyFileTo(copies).ok(); }},
     };
     for (const auto& [what, opens] : openers) {
         SCOPED_TRACE(what);
