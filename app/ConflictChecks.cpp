@@ -223,18 +223,24 @@ private:
         return dialog;
     }
 
-    // Every removal is saved at once, so that a later cancel or failure keeps it on record.
+    // Every removal is saved at once, before any alert of the engine, so that a later
+    // cancel, failure or kill keeps it on record.
     void Uninstall(const Conflicts& conflicts) {
         for (std::size_t c : conflicts) {
             FolderItem package = PackageFile(library_.patches[c].filename);
-            if (!package.Exists() || !Patch::unapply(package, maps_, false)) {
+            if (!package.Exists()) {
                 continue;
             }
-            library_.patches[c].applied = false;
-            if (row_not_applied_) {
-                row_not_applied_(c);
-            }
-            static_cast<void>(library_.write());  // it shows its own alert
+            static_cast<void>(Patch::unapply(package, maps_, false, [this, c](bool done) {
+                if (!done) {
+                    return;
+                }
+                library_.patches[c].applied = false;
+                if (row_not_applied_) {
+                    row_not_applied_(c);
+                }
+                static_cast<void>(library_.write());  // it shows its own alert
+            }));
         }
     }
 

@@ -52,20 +52,24 @@ void main::install_push_Action() {
         return;
     }
 
-    // The checks never change the selected entry, so its flag still gives the mode.
+    // The checks never change the selected entry, so its flag still gives the mode. The
+    // entry's new state is shown and saved as soon as the files are done, before the
+    // engine's message: a program killed while that is up keeps the library in step.
     patch_class& entry = library.patches[index];
-    if (entry.applied) {
-        if (Patch::unapply(package, maps, true)) {
-            entry.applied = false;
-            patch_list->SetRowPicture(pi, icon_red_small2());
-            install_push->SetCaption("Install");
+    const bool installing = !entry.applied;
+    const auto record = [&](bool done) {
+        if (done) {
+            entry.applied = installing;
+            patch_list->SetRowPicture(pi, installing ? icon_green_small2() : icon_red_small2());
+            install_push->SetCaption(installing ? "Uninstall" : "Install");
         }
-    } else if (Patch::apply(package, maps)) {
-        entry.applied = true;
-        patch_list->SetRowPicture(pi, icon_green_small2());
-        install_push->SetCaption("Uninstall");
+        static_cast<void>(library.write());  // it shows its own alert
+    };
+    if (installing) {
+        static_cast<void>(Patch::apply(package, maps, record));
+    } else {
+        static_cast<void>(Patch::unapply(package, maps, true, record));
     }
-    static_cast<void>(library.write());  // it shows its own alert
 }
 
 }  // namespace quarvelt

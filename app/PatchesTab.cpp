@@ -175,12 +175,11 @@ void main::update_patch_list(int index) {
         green->SetMask(mask);
     }
     if (index >= 0 && index < static_cast<int>(libraries.size())) {
-        for (const patch_class& entry : libraries[index].patches) {
-            patch_list->AddRow(entry.filename);
-            const int row = patch_list->LastIndex();
-            patch_list->SetCell(row, 1, entry.target);
-            patch_list->SetRowPicture(row, entry.applied ? green : red);
-        }
+        std::vector<platform::Listbox::Row> rows;
+        rows.reserve(libraries[index].patches.size());
+        for (const patch_class& entry : libraries[index].patches)
+            rows.push_back({{entry.filename, entry.target}, entry.applied ? green : red});
+        patch_list->AddRows(rows);
     }
     ClearRow(*this);
 }

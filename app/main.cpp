@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/App.h"
 #include "app/Pictures.h"
 #include "app/Startup.h"
 #include "platform/ui/QtDialogService.h"
@@ -7,7 +8,7 @@
 int main(int argc, char** argv) {
     QApplication runtime(argc, argv);
     quarvelt::RegisterPictureResources();
-    platform::QtDialogService dialogs;
+    platform::QtDialogService dialogs(quarvelt::DisplayName);
     platform::InstallDialogService(&dialogs);
     const int status = quarvelt::Run();
     platform::InstallDialogService(nullptr);

@@ -2,6 +2,7 @@
 #include <array>
 #include <memory>
 #include <variant>
+#include <vector>
 
 #include "engine/DifferenceBuilder.h"
 #include "engine/MapHeader.h"
@@ -10,6 +11,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryStream.h"
+#include "platform/files/FileLock.h"
 
 namespace Patch {
 
@@ -71,6 +73,35 @@ bool is_input(const CreationSnapshot& snapshot, const FolderItem& f) {
         const InputPair pair = input_pair(snapshot, file);
         return pair.included && (is_f(pair.modded) || is_f(pair.unmodded));
     });
+}
+
+// Shared locks on every input, held for the whole run: an install or uninstall, which
+// locks what it writes exclusively, then refuses to change an input while it is read.
+// Fails, naming the file, when an input is locked for writing. An input that cannot be
+// opened is left to the read that reports it.
+Made<std::vector<std::unique_ptr<platform::FileLock>>> lock_inputs(
+    const CreationSnapshot& snapshot) {
+    std::vector<std::unique_ptr<platform::FileLock>> locks;
+    for (ChangedFile file : ChangedFiles) {
+        const InputPair pair = input_pair(snapshot, file);
+        if (!pair.included) {
+            continue;
+        }
+        for (const std::optional<FolderItem>* input : {&pair.modded, &pair.unmodded}) {
+            if (!*input) {
+                continue;
+            }
+            auto lock = platform::FileLock::Open(**input);
+            if (!lock) {
+                continue;
+            }
+            if (!lock->Lock(platform::LockKind::Shared)) {
+                return Status::Of(Failed::Busy, **input);
+            }
+            locks.push_back(std::move(lock));
+        }
+    }
+    return locks;
 }
 
 Made<std::string> read_name_field(const FolderItem& map) {
@@ -198,6 +229,10 @@ Status create(const CreationSnapshot& snapshot, const FolderItem& f, std::int64_
     }
     if (is_input(snapshot, f)) {
         return Status::Of(Failed::OverAnInput, f);
+    }
+    Made<std::vector<std::unique_ptr<platform::FileLock>>> held = lock_inputs(snapshot);
+    if (!held) {
+        return held.status();
     }
     // Until the package is whole it is a temporary file beside `f`, which goes away on
     // every failure: `f` keeps what it held, or stays absent.

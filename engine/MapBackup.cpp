@@ -2,14 +2,18 @@
 
 #include <cerrno>
 
+#include "engine/ChangeRecords.h"
 #include "engine/SectionReader.h"
-#include "platform/files/AtomicFile.h"
 #include "platform/files/PosixIo.h"
 
 namespace {
 
+using platform::AtomicFile;
 using platform::FolderItem;
 using Failed = Status::Failed;
+
+// The longest record read: a path, with room to spare.
+constexpr std::size_t LongestRecord = 1 << 16;
 
 FolderItem backups_folder() {
     return platform::ApplicationFolder().Child("Data").Child("Backups");
@@ -22,55 +26,57 @@ bool is_in_backups(const FolderItem& map) {
         .IsSameFile(platform::StatusAt(backups_folder().Path()));
 }
 
-Status not_the_backups_folder(const FolderItem& map) {
-    return is_in_backups(map) ? Status::Of(Failed::BackupsFolderIsMapsFolder, backups_folder())
-                              : Status::Done();
+// The map's path as its record holds it, or none when no record can be read.
+std::optional<std::string> read_record(const FolderItem& map) {
+    auto stream = platform::BinaryStream::Open(RecordOf(map), false);
+    if (!stream) {
+        return std::nullopt;
+    }
+    std::string text = stream->Read(LongestRecord);
+    if (stream->ReadError() || text.empty() || text.back() != '\n') {
+        return std::nullopt;  // cut short: a record is whole once it has its name
+    }
+    text.pop_back();
+    return text;
 }
 
-// What stands under the backup's name.
-enum class Standing {
-    Nothing,
-    // A second name of the map's file, left by an install killed before it replaced the
-    // map: the map is still the original.
-    TheMapItself,
-    Copy,  // a file of its own
-    // A folder, a symbolic link or some other thing: putting it back, or counting it as
-    // the copy, could lose the map.
-    NoFile,
-};
-
-Standing standing(const FolderItem& backup, const FolderItem& map) {
-    using Kind = platform::FileStatus::Kind;
-    platform::FileStatus status = platform::StatusAt(backup.Path(), false);
-    if (status.kind == Kind::None) {
-        return Standing::Nothing;
+// Whether the record's path is this map: the same path, or the same name in the same
+// folder reached by another path (the library's maps folder given anew through a link).
+bool names_map(const std::string& recorded, const FolderItem& map) {
+    if (recorded == map.AbsolutePath()) {
+        return true;
     }
-    if (status.kind != Kind::Regular) {
-        return Standing::NoFile;
-    }
-    return status.IsSameFile(platform::StatusAt(map.Path())) ? Standing::TheMapItself
-                                                             : Standing::Copy;
+    FolderItem recorded_map{std::filesystem::path(recorded)};
+    return recorded_map.Name() == map.Name() &&
+           platform::StatusAt(recorded_map.Path().parent_path())
+               .IsSameFile(platform::StatusAt(map.Path().parent_path()));
 }
 
-// What link() answers where the map cannot have a second name in the backups folder but
-// a copy can go there: another file system, one without hard links, a map with as many
-// names as it may have, or a map that the user may read but not link (protected hard
-// links).
-bool cannot_link_here(int error) {
-    return error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP;
+Status write_record(const FolderItem& map) {
+    FolderItem record = RecordOf(map);
+    platform::IoResult made = platform::IoResult::Done();
+    auto file = AtomicFile::Create(record.Path(), &made);
+    if (!file) {
+        return Status::Of(Failed::BackUp, map, made);
+    }
+    const std::string text = map.AbsolutePath() + '\n';
+    file->Write(text.data(), text.size());
+    return Status::Of(Failed::BackUp, map, file->Commit());
 }
 
-// Gives the map's file the backup's name too.
-platform::IoResult link_backup(const FolderItem& map, const FolderItem& backup) {
-    // A copy that a killed run left half made would otherwise stay for good.
-    platform::AtomicFile::RemoveLeftover(backup.Path());
-    platform::IoResult linked = platform::LinkFile(map.Path(), backup.Path());
-    // On disk before the map's rename, so that no power cut keeps the rename and loses
-    // the backup's name; a folder that cannot be synced still has it.
-    if (linked) {
-        static_cast<void>(platform::SyncFolder(backups_folder().Path()));
+// The temporary file of the backup, holding the map's bytes: a clone where the file
+// system shares blocks, otherwise a copy.
+std::unique_ptr<AtomicFile> copy_of(const platform::FileLock& map_lock, const FolderItem& backup,
+                                    platform::IoResult& made) {
+    auto copy = AtomicFile::CreateClone(backup.Path(), map_lock.Descriptor(), &made);
+    if (copy || !platform::CannotClone(made.error())) {
+        return copy;
     }
-    return linked;
+    copy = AtomicFile::Create(backup.Path(), &made);
+    if (copy) {
+        copy->CopyFrom(map_lock.Descriptor(), 0, platform::StatusOf(map_lock.Descriptor()).length);
+    }
+    return copy;
 }
 
 }  // namespace
@@ -79,77 +85,93 @@ FolderItem BackupOf(const FolderItem& map) {
     return backups_folder().Child(map.Name());
 }
 
-Status MayBackUp(const FolderItem& map) {
+FolderItem RecordOf(const FolderItem& map) {
+    return backups_folder().Child(map.Name() + ".origin");
+}
+
+Made<std::unique_ptr<platform::FileLock>> LockBackups(const FolderItem& map) {
     FolderItem backups = backups_folder();
     if (!backups.IsFolder()) {
         return Status::Of(Failed::MissingBackupsFolder, backups);
     }
-    if (Status refused = not_the_backups_folder(map); !refused) {
-        return refused;
+    if (is_in_backups(map)) {
+        return Status::Of(Failed::BackupsFolderIsMapsFolder, backups);
     }
-    FolderItem backup = BackupOf(map);
-    switch (standing(backup, map)) {
-        case Standing::Nothing:
-            return Status::Done();
-        case Standing::TheMapItself:
-            // Only the second name goes; should it stay, backing up fails and says so.
-            static_cast<void>(backup.Delete());
-            return Status::Done();
-        case Standing::NoFile:
-            return Status::Of(Failed::BackupNoSeparateCopy, backup);
-        case Standing::Copy:
-            break;
+    platform::IoResult opened = platform::IoResult::Done();
+    auto lock = platform::FileLock::OpenFolder(backups, &opened);
+    if (!lock) {
+        return Status::Of(Failed::Open, backups, opened);
     }
-    // Replacing that backup would lose the original it keeps; keeping it would give this
-    // map another map's original when uninstalled.
-    return Status::Of(Failed::BackupStands, backup);
+    if (!lock->Lock()) {
+        return Status::Of(Failed::Busy, backups);
+    }
+    for (const FolderItem& target : {BackupOf(map), RecordOf(map), map}) {
+        AtomicFile::RemoveLeftover(target.Path());
+    }
+    return lock;
 }
 
-Status MayRestore(const FolderItem& map) {
-    if (Status refused = not_the_backups_folder(map); !refused) {
-        return refused;
+Standing StandingBackup(const FolderItem& map, std::string& recorded) {
+    using Kind = platform::FileStatus::Kind;
+    platform::FileStatus status = platform::StatusAt(BackupOf(map).Path(), false);
+    if (status.kind == Kind::None) {
+        return Standing::Nothing;
     }
-    FolderItem backup = BackupOf(map);
-    switch (standing(backup, map)) {
-        case Standing::Nothing:
-            return Status::Of(Failed::MissingBackup);
-        case Standing::NoFile:
-            return Status::Of(Failed::BackupNoSeparateCopy, backup);
-        case Standing::TheMapItself:
-        case Standing::Copy:
-            break;
+    if (status.kind != Kind::Regular) {
+        return Standing::NoFile;
     }
-    return Status::Done();
+    std::optional<std::string> record = read_record(map);
+    if (!record) {
+        return Standing::Unknown;
+    }
+    recorded = *record;
+    return names_map(recorded, map) ? Standing::Ours : Standing::Other;
 }
 
-Status BackUp(const FolderItem& map, bool written_in_place) {
-    FolderItem backup = BackupOf(map);
-    platform::IoResult made =
-        written_in_place ? platform::IoResult::Failed(EXDEV) : link_backup(map, backup);
-    if (made) {
-        return Status::Done();
+Status BackUp(const FolderItem& map, const platform::FileLock& map_lock) {
+    if (Status recorded = write_record(map); !recorded) {
+        return recorded;
     }
-    if (written_in_place || cannot_link_here(made.error())) {
-        made = map.CopyFileTo(backups_folder());
-        if (made && !backup.Exists()) {
-            made = platform::IoResult::Failed(0);
-        }
+    FolderItem backup = BackupOf(map);
+    platform::IoResult made = platform::IoResult::Done();
+    auto copy = copy_of(map_lock, backup, made);
+    if (copy) {
+        copy->GivePermissions(platform::StatusOf(map_lock.Descriptor()).mode);
+        made = copy->Commit(AtomicFile::Replacing::Refused);
+    }
+    if (!made) {
+        RemoveStaleRecord(map);
     }
     return Status::Of(Failed::BackUp, map, made);
 }
 
+Status RemoveBackup(const FolderItem& map) {
+    FolderItem backup = BackupOf(map);
+    if (Status removed = Status::Of(Failed::DeleteBackup, backup, backup.Delete()); !removed) {
+        return removed;
+    }
+    RemoveStaleRecord(map);
+    return Status::Done();
+}
+
+void RemoveStaleRecord(const FolderItem& map) {
+    // One that stays means nothing while no backup stands beside it.
+    static_cast<void>(RecordOf(map).Delete());
+}
+
 // The new content goes to a temporary file that replaces the map in one rename, so the
-// map is never missing or half written. A backup that is a second name of the map keeps
-// the old file.
-Status WriteReplacement(platform::BinaryStream& package, const FolderItem& package_file,
-                        PackageSection section, const FolderItem& map) {
+// map is never missing or half written.
+Made<std::unique_ptr<AtomicFile>> WriteReplacement(platform::BinaryStream& package,
+                                                   const FolderItem& package_file,
+                                                   PackageSection section, PackageSection on_top,
+                                                   const FolderItem& map) {
     platform::IoResult written = platform::IoResult::Done();
-    auto replacement = platform::AtomicFile::Create(map.Path(), &written);
+    auto replacement = AtomicFile::Create(map.Path(), &written);
     if (!replacement) {
         return Status::Of(Failed::Write, map, written);
     }
     SectionReader reader(package, section, SectionReader::WordSize);
-    // A failure is kept, and Commit reports it.
+    // A failure is kept, and PutOnDisk reports it.
     static_cast<void>(
         replacement->Allocate(reader.units() * static_cast<std::int64_t>(SectionReader::WordSize)));
     for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
@@ -159,27 +181,41 @@ Status WriteReplacement(platform::BinaryStream& package, const FolderItem& packa
     if (Status read = Status::Of(Failed::Read, package_file, reader.result()); !read) {
         return read;
     }
-    return Status::Of(Failed::Write, map, replacement->Commit());
+    if (on_top.present()) {
+        platform::IoResult opened = platform::IoResult::Done();
+        auto in_place = replacement->OpenInPlace(&opened);
+        if (!in_place) {
+            return Status::Of(Failed::Write, map, opened);
+        }
+        RecordWriter records(*in_place, map, package, package_file, on_top, RecordValue::New);
+        if (Status recorded = records.Write(); !recorded) {
+            return recorded;
+        }
+        if (Status closed = Status::Of(Failed::Write, map, in_place->Close()); !closed) {
+            return closed;
+        }
+    }
+    if (Status on_disk = Status::Of(Failed::Write, map, replacement->PutOnDisk()); !on_disk) {
+        return on_disk;
+    }
+    return replacement;
 }
 
 Restored RestoreBackup(const FolderItem& map) {
     FolderItem backup = BackupOf(map);
-    if (platform::StatusAt(backup.Path()).IsSameFile(platform::StatusAt(map.Path()))) {
-        return {Status::Of(Failed::DeleteBackup, backup, backup.Delete())};
-    }
-    platform::AtomicFile::RemoveLeftover(map.Path());
     platform::IoResult restored = platform::RenameFile(backup.Path(), map.Path());
     if (restored) {
         // Folders that cannot be synced still hold the new names.
         static_cast<void>(platform::SyncFolder(map.Path().parent_path()));
         static_cast<void>(platform::SyncFolder(backups_folder().Path()));
+        RemoveStaleRecord(map);
         return {Status::Done()};
     }
     if (restored.error() == EXDEV) {
         restored = backup.CopyFileTo(*map.Parent());
         if (restored) {
             // The map stands again, so the backup is no longer needed.
-            return {Status::Done(), Status::Of(Failed::DeleteBackup, backup, backup.Delete())};
+            return {Status::Done(), RemoveBackup(map)};
         }
     }
     return {Status::Of(Failed::Restore, backup, restored)};

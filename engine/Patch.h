@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,9 +86,21 @@ Made<ReplaceSection> create_map_replace(const CreationSnapshot& snapshot, const 
 // - a read or write failed and taking it back failed too (a full copy-on-write disk): the files
 //   are partly patched and the alert says so. The entry counts as installed either way,
 //   so apply gives true and unapply false, and uninstalling puts the files right.
-[[nodiscard]] bool apply(const FolderItem& patchFile, const FolderItem& mapsFolder);
-[[nodiscard]] bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder,
-                           bool showDone);
+// `settled`, when given, hears the result once the files are done and before any message
+// or alert is shown, so that the caller records the entry's new state first: a program
+// killed while a message is up then leaves the library in step with the files.
+//
+// A call of a "Replace" package takes up what an earlier call of the same entry that was
+// cut short left: an install that finds this map's backup beside a map that holds the
+// package's bytes writes the other sections again and counts as installed, and beside a
+// map that still holds the backup's bytes removes it and installs; an uninstall that
+// finds no backup beside a map that no longer holds the package's bytes counts as
+// uninstalled without touching a file.
+using Settled = std::function<void(bool result)>;
+[[nodiscard]] bool apply(const FolderItem& patchFile, const FolderItem& mapsFolder,
+                         const Settled& settled = {});
+[[nodiscard]] bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder, bool showDone,
+                           const Settled& settled = {});
 // The file offsets of the records of the section for `kind`, in package order; empty when
 // the package has no such section or cannot be opened. For the map that is also so in
 // any package but a "Patch" one, as no other main section holds records. Fails when the

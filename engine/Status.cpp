@@ -31,6 +31,8 @@ std::string first_line(const Status& failure) {
             return "Could not create the file: " + path;
         case Failed::Busy:
             return "The file is being changed by another program: " + path;
+        case Failed::Swapped:
+            return "Another program put a different file in the place of the file: " + path;
         case Failed::BackUp:
             return "Could not back up the map into the backups folder: " + path;
         case Failed::Restore:
@@ -66,6 +68,9 @@ std::string first_line(const Status& failure) {
                    " is already installed from another maps folder, or earlier from this one, "
                    "and must be uninstalled first. Its backup: " +
                    path;
+        case Failed::BackupOfAnotherMap:
+            return "The backup of " + name_of(failure) + " was made of another map, " +
+                   failure.detail() + ", and stays for it. The backup: " + path;
         case Failed::NoMaps:
             return "You need to have a modded map and an original version of that map to create "
                    "a patch";

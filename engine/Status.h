@@ -19,7 +19,8 @@ public:
         WriteInto,  // a file written in place
         Write,      // a file written whole
         Create,
-        Busy,  // locked by another program
+        Busy,     // locked by another program
+        Swapped,  // another file took its name while the call held it
         BackUp,
         Restore,
         DeleteBackup,
@@ -36,6 +37,7 @@ public:
         BackupsFolderIsMapsFolder,
         BackupNoSeparateCopy,
         BackupStands,
+        BackupOfAnotherMap,  // the detail is the map its record names
         NoMaps,
         OverAnInput,
         NotChosen,  // the detail names the role of the file

@@ -1,6 +1,8 @@
 // Choosing the "Patches" tab reads the master list, every library file and the header
 // and description of every package they list, then fills the patch list with the first
-// library. Compared with opening each package and reading its first 4 KiB.
+// library. Compared with opening each package and reading its first 4 KiB. Ten libraries
+// of 1,000 packages measure mostly the reading; one library of 10,000 puts every package
+// in the patch list too.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,11 +26,19 @@
 
 namespace {
 
-constexpr int kLibraries = 10;
-constexpr int kPackagesPerLibrary = 1000;
 constexpr int kRecordsPerPackage = 300;  // with the header and description, under 4 KiB
 constexpr double kRatioBound = 2.0;
-const char* const kName = "choose Patches tab, 10 libraries x 1,000 packages";
+
+struct Layout {
+    int libraries;
+    int packagesPerLibrary;
+    const char* name;
+};
+
+constexpr Layout kLayouts[] = {
+    {10, 1000, "choose Patches tab, 10 libraries x 1,000 packages"},
+    {1, 10000, "choose Patches tab, 1 library x 10,000 packages"},
+};
 
 void write(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -67,18 +77,19 @@ std::string package_name(int library, int index) {
     return "patch " + std::to_string(library) + "-" + std::to_string(index) + ".qv";
 }
 
-// The master list, ten libraries each with its own maps folder, and their packages.
-std::vector<std::filesystem::path> make_inputs(const std::filesystem::path& application) {
+// The master list, the libraries each with its own maps folder, and their packages.
+std::vector<std::filesystem::path> make_inputs(const std::filesystem::path& application,
+                                               const Layout& layout) {
     const std::filesystem::path folder = application / "Data" / "Library";
     std::filesystem::create_directories(folder);
     std::filesystem::create_directories(application / "Data" / "Backups");
     std::vector<std::filesystem::path> packages;
     std::string index = "<?xml version=\"1.0\"?>\n<list>\n";
-    for (int library = 1; library <= kLibraries; ++library) {
+    for (int library = 1; library <= layout.libraries; ++library) {
         const std::filesystem::path maps = application / ("maps " + std::to_string(library));
         std::filesystem::create_directories(maps);
         std::string text = "<library>\n<target address=\"" + maps.string() + "\" />\n";
-        for (int i = 0; i < kPackagesPerLibrary; ++i) {
+        for (int i = 0; i < layout.packagesPerLibrary; ++i) {
             const std::string name = package_name(library, i);
             text += "<patch file=\"" + name + "\" applied=\"" + (i % 10 == 0 ? "true" : "false") +
                     "\" />\n";
@@ -107,12 +118,11 @@ void read_first_blocks(const std::vector<std::filesystem::path>& packages) {
     }
 }
 
-}  // namespace
-
-bool choose_patches_tab(int runs) {
+// Times one layout; returns whether it kept its bound.
+bool choose_patches_tab(int runs, const Layout& layout) {
     try {
         ScratchFolder application("quarvelt-window-bench");
-        const std::vector<std::filesystem::path> packages = make_inputs(application.path());
+        const std::vector<std::filesystem::path> packages = make_inputs(application.path(), layout);
         platform::SetApplicationFolder(platform::FolderItem(application.path()));
         platform::ScriptedDialogService dialogs;
         quarvelt::App app;
@@ -125,21 +135,31 @@ bool choose_patches_tab(int runs) {
             reference.push_back(bench_timing::seconds([&] { read_first_blocks(packages); }));
             ours.push_back(bench_timing::seconds([&] { window.load_libraries(); }));
         }
-        const bool whole = window.libraries.size() == kLibraries &&
-                           window.patch_list->ListCount() == kPackagesPerLibrary &&
+        const bool whole = window.libraries.size() == static_cast<std::size_t>(layout.libraries) &&
+                           window.patch_list->ListCount() == layout.packagesPerLibrary &&
                            dialogs.shown().empty();
-        const double ratio = bench_timing::report(kName, ours, reference);
+        const double ratio = bench_timing::report(layout.name, ours, reference);
         platform::SetApplicationFolder(std::nullopt);
         if (!whole) {
-            std::printf("bench: bound missed: %s result\n", kName);
+            std::printf("bench: bound missed: %s result\n", layout.name);
         }
         if (ratio > kRatioBound) {
-            std::printf("bench: bound missed: %s ratio\n", kName);
+            std::printf("bench: bound missed: %s ratio\n", layout.name);
         }
         return whole && ratio <= kRatioBound;
     } catch (const std::exception& error) {
-        std::printf("bench: bound missed: %s: %s\n", kName, error.what());
+        std::printf("bench: bound missed: %s: %s\n", layout.name, error.what());
         platform::SetApplicationFolder(std::nullopt);
         return false;
     }
+}
+
+}  // namespace
+
+bool choose_patches_tab(int runs) {
+    bool kept = true;
+    for (const Layout& layout : kLayouts) {
+        kept = choose_patches_tab(runs, layout) && kept;
+    }
+    return kept;
 }

@@ -106,6 +106,31 @@ void AtomicFile::RemoveLeftover(const std::filesystem::path& target) {
 }
 
 std::unique_ptr<AtomicFile> AtomicFile::Create(const std::filesystem::path& target, IoResult* why) {
+    // A new file, so nothing is ever written through a link that stood there; only its
+    // owner may read it until PutOnDisk gives it the target's permissions.
+    return CreateWith(target, why, [](const std::filesystem::path& temporary, IoResult& result) {
+        return CreateNewFile(temporary, 0600, result);
+    });
+}
+
+std::unique_ptr<AtomicFile> AtomicFile::CreateClone(const std::filesystem::path& target, int source,
+                                                    IoResult* why) {
+    IoResult made = IoResult::Done();
+    auto clone = CreateWith(target, &made,
+                            [source](const std::filesystem::path& temporary, IoResult& result) {
+                                return CloneFile(source, temporary, 0600, result);
+                            });
+    if (clone) {
+        clone->written_ = StatusOf(clone->fd_).length;
+    } else if (why != nullptr) {
+        *why = made;
+    }
+    return clone;
+}
+
+std::unique_ptr<AtomicFile> AtomicFile::CreateWith(
+    const std::filesystem::path& target, IoResult* why,
+    const std::function<int(const std::filesystem::path&, IoResult&)>& make) {
     std::filesystem::path temporary = TemporaryFor(target);
     IoResult result = IoResult::Done();
     constexpr int kAttempts = 16;
@@ -113,9 +138,7 @@ std::unique_ptr<AtomicFile> AtomicFile::Create(const std::filesystem::path& targ
         if (!clear_temporary_name(temporary, result)) {
             break;
         }
-        // A new file, so nothing is ever written through a link that stood there; only its
-        // owner may read it until Commit gives it the target's permissions.
-        int fd = CreateNewFile(temporary, 0600, result);
+        int fd = make(temporary, result);
         if (fd < 0 && result.error() == EEXIST) {
             continue;  // another writer made its own meanwhile
         }
@@ -205,34 +228,57 @@ void AtomicFile::CopyFrom(int source, std::int64_t offset, std::int64_t count) {
                                : (copied.result ? IoResult::Failed(0) : copied.result));
 }
 
+std::unique_ptr<InPlaceFile> AtomicFile::OpenInPlace(IoResult* why) {
+    IoResult duplicated = IoResult::Done();
+    int fd = Duplicate(fd_, duplicated);
+    if (fd < 0) {
+        if (why != nullptr) {
+            *why = duplicated;
+        }
+        return nullptr;
+    }
+    return InPlaceFile::Adopt(fd, written_);
+}
+
 // The target's permissions, or for a new target those a new file gets. A symbolic link at
 // the target's name is followed: the rename replaces the link with the new file, which
 // takes the permissions of the file the link led to, as the link's own (0777 on Linux)
 // would open it to everyone.
 void AtomicFile::keepTargetPermissions() {
-    FileStatus target = StatusAt(target_);
-    mode_t mode = target.kind == FileStatus::Kind::None ? NewFileMode() : target.mode;
+    mode_t mode = NewFileMode();
+    if (mode_) {
+        mode = *mode_;
+    } else if (FileStatus target = StatusAt(target_); target.kind != FileStatus::Kind::None) {
+        mode = target.mode;
+    }
     // A file system without permission bits (FAT, some network shares) refuses the
     // change and still takes the content.
     static_cast<void>(ChangeMode(fd_, mode));
 }
 
-IoResult AtomicFile::Commit() {
-    if (committed_) {
-        return IoResult::Done();
-    }
+IoResult AtomicFile::PutOnDisk() {
     if (failure_ && written_ < allocated_) {
         fail(IoResult::Failed(0));  // the writes fell short of the length allocated
     }
     // Once all is written, so that the bytes are never open to more readers than the
-    // target's; then on disk with them before the rename: after a crash the target holds
-    // the old bytes or the new ones, never an empty file.
-    if (failure_) {
+    // target's; then on disk before the rename: after a crash the target holds the old
+    // bytes or the new ones, never an empty file.
+    if (failure_ && !on_disk_) {
         keepTargetPermissions();
         fail(Sync(fd_));
+        on_disk_ = failure_.ok();
     }
+    return failure_;
+}
+
+IoResult AtomicFile::Commit(Replacing replacing) {
+    if (committed_) {
+        return IoResult::Done();
+    }
+    fail(PutOnDisk());
     if (failure_) {
-        fail(RenameFile(temporary_, target_));
+        fail(replacing == Replacing::Allowed ? RenameFile(temporary_, target_)
+                                             : RenameWithoutReplacing(temporary_, target_));
     }
     if (!failure_) {
         return failure_;

@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include "platform/files/InPlaceFile.h"
 #include "platform/files/PosixIo.h"
 
 namespace platform {
@@ -27,6 +30,12 @@ public:
     // `target` is at work (EWOULDBLOCK); `why`, when given, then says the system's reason.
     [[nodiscard]] static std::unique_ptr<AtomicFile> Create(const std::filesystem::path& target,
                                                             IoResult* why = nullptr);
+    // Like Create, with the temporary file made as a clone of the file open as `source`:
+    // it holds that file's bytes and shares its blocks (CloneFile). nullptr where it
+    // cannot be made so, with `why` saying why: an error that CannotClone tells apart
+    // where the file system cannot share blocks, and the caller copies instead.
+    [[nodiscard]] static std::unique_ptr<AtomicFile> CreateClone(
+        const std::filesystem::path& target, int source, IoResult* why);
     // The temporary file that Create uses for `target`.
     static std::filesystem::path TemporaryFor(const std::filesystem::path& target);
     // Removes what a killed writer of `target` left under its temporary name, as Create
@@ -48,11 +57,21 @@ public:
     // kernel where it can. A failure, or a source that holds fewer bytes, is kept and
     // makes Commit() fail.
     void CopyFrom(int source, std::int64_t offset, std::int64_t count);
-    // Puts the temporary file's bytes on disk, gives it the target's permissions (those of
-    // a new file for a new target: until then only its owner may read it), renames it
-    // over the target and puts the folder's new name on disk too. When it failed, or an
-    // earlier write did, the target keeps what it held and the result says why.
-    IoResult Commit();
+    // A second way into the temporary file, for changing what was written in place (all
+    // appending is done by then); nullptr when it cannot be had.
+    [[nodiscard]] std::unique_ptr<InPlaceFile> OpenInPlace(IoResult* why = nullptr);
+    // The permissions the file gets at PutOnDisk, in place of the target's.
+    void GivePermissions(mode_t mode) { mode_ = mode; }
+    // Gives the temporary file the target's permissions (those of a new file for a new
+    // target: until then only its owner may read it) and puts its bytes on disk, once.
+    // Fails when that failed or an earlier write did.
+    IoResult PutOnDisk();
+    enum class Replacing { Allowed, Refused };
+    // Puts the temporary file on disk (PutOnDisk), renames it over the target and puts the
+    // folder's new name on disk too. With Replacing::Refused it takes the target's name
+    // only while nothing stands there (EEXIST otherwise). When it failed, or an earlier
+    // write did, the target keeps what it held and the result says why.
+    IoResult Commit(Replacing replacing = Replacing::Allowed);
 
 private:
     // Fewer bytes are cheap to put on disk at Commit; each start of writeback costs a
@@ -60,6 +79,11 @@ private:
     static constexpr std::int64_t kWritebackBytes = 16 << 20;
 
     AtomicFile(int fd, std::filesystem::path temporary, std::filesystem::path target);
+    // Makes the temporary file of `target` with `make`, which makes a new file at the path
+    // it is given or fails with EEXIST when a name stands there.
+    static std::unique_ptr<AtomicFile> CreateWith(
+        const std::filesystem::path& target, IoResult* why,
+        const std::function<int(const std::filesystem::path&, IoResult&)>& make);
     void keepTargetPermissions();
     // Keeps the first failure, which Commit() then reports.
     void fail(IoResult failure);
@@ -71,6 +95,8 @@ private:
     std::int64_t allocated_ = 0;
     std::int64_t writebackFrom_ = 0;  // where the bytes not yet sent to disk begin
     IoResult failure_ = IoResult::Done();
+    std::optional<mode_t> mode_;
+    bool on_disk_ = false;
     bool committed_ = false;
 };
 

@@ -38,6 +38,24 @@ std::unique_ptr<FileLock> FileLock::Open(const FolderItem& file, IoResult* why) 
     return std::unique_ptr<FileLock>(new FileLock(opened.descriptor, opened.device, opened.inode));
 }
 
+std::unique_ptr<FileLock> FileLock::OpenFolder(const FolderItem& folder, IoResult* why) {
+    IoResult opened = IoResult::Done();
+    int fd = platform::OpenFolder(folder.Path(), opened);
+    FileStatus status = fd < 0 ? FileStatus{} : StatusOf(fd);
+    if (fd >= 0 && status.kind == FileStatus::Kind::None) {
+        opened = IoResult::Failed(EIO);
+        CloseFile(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        if (why != nullptr) {
+            *why = opened;
+        }
+        return nullptr;
+    }
+    return std::unique_ptr<FileLock>(new FileLock(fd, status.device, status.inode));
+}
+
 std::unique_ptr<FileLock> FileLock::OpenOrCreate(const FolderItem& file, IoResult& why) {
     OpenedFile opened = open_lock_file(file.Path());
     if (opened.descriptor < 0) {
@@ -60,6 +78,11 @@ FileLock::~FileLock() {
 
 bool FileLock::IsSameFile(const FileLock& other) const {
     return device_ == other.device_ && inode_ == other.inode_;
+}
+
+bool FileLock::IsFile(const FileStatus& status) const {
+    return status.kind != FileStatus::Kind::None && status.device == device_ &&
+           status.inode == inode_;
 }
 
 IoResult FileLock::Lock(LockKind kind) {

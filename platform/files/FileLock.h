@@ -28,12 +28,24 @@ public:
     // enough to lock it.
     [[nodiscard]] static std::unique_ptr<FileLock> OpenOrCreate(const FolderItem& file,
                                                                 IoResult& why);
+    // Opens the folder `folder` to lock it: a lock on a folder that all who change what
+    // it holds take first. nullptr when it cannot be opened; `why`, when given, then says
+    // the system's reason.
+    [[nodiscard]] static std::unique_ptr<FileLock> OpenFolder(const FolderItem& folder,
+                                                              IoResult* why = nullptr);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
     // Whether both were opened on one file (one device and inode), under whatever names.
     bool IsSameFile(const FileLock& other) const;
+    // Whether `status` is the status of the file this lock was opened on.
+    bool IsFile(const FileStatus& status) const;
+    // Whether `file` still names the file this lock was opened on: another program may
+    // have renamed another file over it meanwhile.
+    bool StillNamedBy(const FolderItem& file) const { return IsFile(StatusAt(file.Path())); }
+    // The open file, read only, for reading what the lock covers.
+    int Descriptor() const { return descriptor_; }
     // Takes the lock without waiting; fails with EWOULDBLOCK when another open file holds
     // one that excludes it. A file system without locks (some network shares) counts as
     // locked, so that it still gets its writes.

@@ -16,6 +16,10 @@ std::unique_ptr<InPlaceFile> InPlaceFile::Open(const FolderItem& file, IoResult*
     return std::unique_ptr<InPlaceFile>(new InPlaceFile(opened.descriptor, opened.length));
 }
 
+std::unique_ptr<InPlaceFile> InPlaceFile::Adopt(int descriptor, std::int64_t length) {
+    return std::unique_ptr<InPlaceFile>(new InPlaceFile(descriptor, length));
+}
+
 InPlaceFile::InPlaceFile(int descriptor, std::int64_t length)
     : descriptor_(descriptor), length_(length) {}
 

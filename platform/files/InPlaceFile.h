@@ -18,6 +18,8 @@ public:
     // then says the system's reason.
     [[nodiscard]] static std::unique_ptr<InPlaceFile> Open(const FolderItem& file,
                                                            IoResult* why = nullptr);
+    // Takes over `descriptor`, open for reading and writing on a file of `length` bytes.
+    [[nodiscard]] static std::unique_ptr<InPlaceFile> Adopt(int descriptor, std::int64_t length);
     ~InPlaceFile();
     InPlaceFile(const InPlaceFile&) = delete;
     InPlaceFile& operator=(const InPlaceFile&) = delete;
@@ -40,6 +42,9 @@ public:
     // Writes `count` bytes at `offset` inside the file. A failed write may have written
     // part of them: the count says how many, from `offset` on.
     Transferred<std::size_t> Write(std::int64_t offset, const void* bytes, std::size_t count);
+
+    // What the system says of the open file: which file it is, whatever its name now.
+    FileStatus Status() const { return StatusOf(descriptor_); }
 
     // Puts what was written on disk.
     IoResult Sync();

@@ -1,9 +1,17 @@
 #include "platform/files/PosixIo.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
+#ifdef __APPLE__
+#include <sys/clonefile.h>
+#endif
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -39,16 +47,24 @@ public:
         if (!armed_.load(std::memory_order_acquire)) {
             return {};
         }
-        std::lock_guard lock(mutex_);
+        std::function<void()> due;
         Verdict verdict;
-        for (Armed& armed : faults_) {
-            if (!armed.fault.calls.Contains(call)) {
-                continue;
+        {
+            std::lock_guard lock(mutex_);
+            for (Armed& armed : faults_) {
+                if (!armed.fault.calls.Contains(call)) {
+                    continue;
+                }
+                Verdict own = armed.decide(can_transfer_part);
+                if (verdict.error == 0 && !verdict.partly) {
+                    verdict = own;
+                }
             }
-            Verdict own = armed.decide(can_transfer_part);
-            if (verdict.error == 0 && !verdict.partly) {
-                verdict = own;
-            }
+            due = due_hook(call);
+        }
+        // Outside the lock: the hook's own calls pass through here too.
+        if (due) {
+            due();
         }
         return verdict;
     }
@@ -59,9 +75,16 @@ public:
         armed_ = true;
     }
 
+    void add_hook(SystemCalls calls, std::int64_t nth, std::function<void()> hook) {
+        std::lock_guard lock(mutex_);
+        hooks_.push_back({calls, nth, std::move(hook)});
+        armed_ = true;
+    }
+
     void clear() {
         std::lock_guard lock(mutex_);
         faults_.clear();
+        hooks_.clear();
         armed_ = false;
         for (auto& count : counts_) {
             count = 0;
@@ -103,10 +126,33 @@ private:
         }
     };
 
+    struct Hook {
+        SystemCalls calls;
+        std::int64_t nth;
+        std::function<void()> run;
+    };
+
+    // The hook due at this call of `call`, taken out of the list: each runs once.
+    std::function<void()> due_hook(SystemCall call) {
+        std::function<void()> due;
+        for (auto hook = hooks_.begin(); hook != hooks_.end();) {
+            if (hook->calls.Contains(call) && --hook->nth == 0) {
+                if (!due) {
+                    due = std::move(hook->run);
+                }
+                hook = hooks_.erase(hook);
+            } else {
+                ++hook;
+            }
+        }
+        return due;
+    }
+
     std::array<std::atomic<std::int64_t>, kKinds> counts_{};
     std::atomic<bool> armed_{false};
     std::mutex mutex_;
     std::vector<Armed> faults_;
+    std::vector<Hook> hooks_;
 };
 
 Seam seam;
@@ -209,6 +255,13 @@ int sys_access(const char* path) {
     return ::access(path, F_OK);
 }
 
+int sys_fcntl(int fd, int command, int argument) {
+    if (int error = seam.count(SystemCall::Flags).error) {
+        return failed_call(error);
+    }
+    return ::fcntl(fd, command, argument);
+}
+
 int sys_linkat(const char* file, const char* name) {
     if (int error = seam.count(SystemCall::Link).error) {
         return failed_call(error);
@@ -221,6 +274,61 @@ int sys_rename(const char* from, const char* to) {
         return failed_call(error);
     }
     return ::rename(from, to);
+}
+
+// renameat2 with RENAME_NOREPLACE (renamex_np with RENAME_EXCL on macOS); EINVAL or
+// ENOSYS where the kernel or the file system has no such rename.
+int sys_rename_noreplace(const char* from, const char* to) {
+    if (int error = seam.count(SystemCall::Rename).error) {
+        return failed_call(error);
+    }
+#if defined(__APPLE__)
+    return ::renamex_np(from, to, RENAME_EXCL);
+#elif defined(__linux__)
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+    return failed_call(ENOSYS);
+#endif
+}
+
+// Makes `new_file` share the blocks of `source`; the descriptor of the new file, or -1.
+int sys_clone(int source, const char* new_file, mode_t mode) {
+    // The kernel refuses before the disk is looked at.
+    if (seam.separate_file_systems.load()) {
+        return failed_call(EXDEV);
+    }
+    if (int error = seam.count(SystemCall::Clone).error) {
+        return failed_call(error);
+    }
+#if defined(__APPLE__)
+    if (::fclonefileat(source, AT_FDCWD, new_file, 0) != 0) {
+        return -1;
+    }
+    int fd = ::open(new_file, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::fchmod(fd, mode) != 0) {
+        int error = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        ::unlink(new_file);
+        return failed_call(error);
+    }
+    return fd;
+#elif defined(__linux__)
+    int fd = ::open(new_file, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::ioctl(fd, FICLONE, source) != 0) {
+        int error = errno;
+        ::close(fd);
+        ::unlink(new_file);
+        return failed_call(error);
+    }
+    return fd;
+#else
+    return failed_call(EOPNOTSUPP);
+#endif
 }
 
 // unlink, or rmdir for a folder (which unlink refuses with EISDIR on Linux, EPERM on
@@ -361,7 +469,7 @@ OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags) {
 }
 
 int CreateNewFile(const std::filesystem::path& path, mode_t mode, IoResult& result) {
-    int fd = sys_open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    int fd = sys_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     result = fd < 0 ? IoResult::Failed(errno) : IoResult::Done();
     return fd;
 }
@@ -370,6 +478,18 @@ int OpenToInspect(const std::filesystem::path& path, IoResult& result) {
     int fd = sys_open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
     result = fd < 0 ? IoResult::Failed(errno) : IoResult::Done();
     return fd;
+}
+
+int OpenFolder(const std::filesystem::path& path, IoResult& result) {
+    int fd = sys_open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    result = fd < 0 ? IoResult::Failed(errno) : IoResult::Done();
+    return fd;
+}
+
+int Duplicate(int fd, IoResult& result) {
+    int copy = sys_fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    result = copy < 0 ? IoResult::Failed(errno) : IoResult::Done();
+    return copy;
 }
 
 Transferred<std::size_t> ReadFully(int fd, void* destination, std::size_t count,
@@ -488,6 +608,19 @@ Transferred<std::int64_t> CopyFully(int source, std::int64_t source_offset, int 
     return {done + rest.count, rest.result};
 }
 
+int CloneFile(int source, const std::filesystem::path& new_file, mode_t mode, IoResult& result) {
+    int fd = sys_clone(source, new_file.c_str(), mode);
+    result = fd < 0 ? IoResult::Failed(errno) : IoResult::Done();
+    return fd;
+}
+
+// What FICLONE and clonefile answer where the two files cannot share blocks: other file
+// systems, one without shared blocks (ext4, tmpfs), or an ioctl the file system lacks.
+bool CannotClone(int error) {
+    return error == EXDEV || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL ||
+           error == ENOTTY || error == ENOSYS;
+}
+
 IoResult LinkFile(const std::filesystem::path& file, const std::filesystem::path& name) {
     if (on_separate_file_systems(file, name)) {
         return IoResult::Failed(EXDEV);
@@ -502,14 +635,31 @@ IoResult RenameFile(const std::filesystem::path& from, const std::filesystem::pa
     return result_of(sys_rename(from.c_str(), to.c_str()));
 }
 
+IoResult RenameWithoutReplacing(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+    if (on_separate_file_systems(from, to)) {
+        return IoResult::Failed(EXDEV);
+    }
+    IoResult renamed = result_of(sys_rename_noreplace(from.c_str(), to.c_str()));
+    if (renamed || (renamed.error() != EINVAL && renamed.error() != ENOSYS)) {
+        return renamed;
+    }
+    // A link fails while any name stands at `to`, as the rename would.
+    if (IoResult linked = result_of(sys_linkat(from.c_str(), to.c_str())); !linked) {
+        return linked;
+    }
+    return RemoveName(from);
+}
+
 IoResult RemoveName(const std::filesystem::path& path) {
     return result_of(sys_remove(path.c_str()));
 }
 
 IoResult SyncFolder(const std::filesystem::path& folder) {
-    int fd = sys_open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    IoResult opened = IoResult::Done();
+    int fd = OpenFolder(folder, opened);
     if (fd < 0) {
-        return IoResult::Failed(errno);
+        return opened;
     }
     IoResult synced = Sync(fd);
     sys_close(fd);
@@ -566,6 +716,14 @@ void ClearInjectedFaults() {
 
 std::int64_t CallsCounted(SystemCalls calls) {
     return seam.counted(calls);
+}
+
+void RunAtCall(SystemCalls calls, std::int64_t nth, std::function<void()> hook) {
+    seam.add_hook(calls, nth, std::move(hook));
+}
+
+void KillAtCall(std::int64_t nth) {
+    RunAtCall(AllCalls, nth, [] { ::_exit(KilledAtCall); });
 }
 
 void SimulateFullDisk(std::int64_t n, bool lasting) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 // The one place where the program calls the system for files: every open, read, write,
 // sync, truncation, allocation, copy, link, rename, removal, lock, status query and close
@@ -58,13 +59,18 @@ struct OpenedFile {
 // end. The descriptor is close-on-exec and non-blocking, which a regular file's reads and
 // writes do not heed.
 OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags);
-// Makes a new file at `path` for writing with `mode` (less the umask), never through
-// whatever stands there: it fails with EEXIST when any name (a file, a link) is there.
-// -1 when it could not, with `result` saying why.
+// Makes a new file at `path` for reading and writing with `mode` (less the umask), never
+// through whatever stands there: it fails with EEXIST when any name (a file, a link) is
+// there. -1 when it could not, with `result` saying why.
 int CreateNewFile(const std::filesystem::path& path, mode_t mode, IoResult& result);
 // Opens the file at `path` to look at it: read only, without following a symbolic link
 // (ELOOP) and without waiting for a FIFO. -1 when it could not.
 int OpenToInspect(const std::filesystem::path& path, IoResult& result);
+// Opens the folder at `path` (a symbolic link there is followed), read only: to lock it or
+// to put its list of names on disk. -1 when it could not, with `result` saying why.
+int OpenFolder(const std::filesystem::path& path, IoResult& result);
+// A second descriptor of the open file `fd`, close-on-exec; -1 when there is none.
+int Duplicate(int fd, IoResult& result);
 
 // pread and pwrite that carry on after short transfers and interruptions.
 // ReadFully transfers fewer than `count` bytes only at the end of the file (which is no
@@ -112,12 +118,27 @@ void StartWriteback(int fd, std::int64_t offset, std::int64_t count);
 Transferred<std::int64_t> CopyFully(int source, std::int64_t source_offset, int target,
                                     std::int64_t target_offset, std::int64_t count);
 
+// Makes a new file at `new_file` that shares the blocks of the file open as `source`, where
+// the file system shares blocks copy-on-write (btrfs, XFS, APFS): no byte is copied, and a
+// later write into either file changes only that one. Returns the new file open for
+// reading and writing, with `mode` until its owner changes it, or -1 with `result` saying
+// why; nothing then stands at `new_file`. EEXIST when any name stands there already. Where
+// the two files cannot share blocks (another file system, one without such blocks) the
+// error is one that CannotClone tells apart, and the caller copies instead.
+int CloneFile(int source, const std::filesystem::path& new_file, mode_t mode, IoResult& result);
+// Whether `error`, from CloneFile, says that these files cannot share blocks at all.
+bool CannotClone(int error);
+
 // Gives the file at `file` (a symbolic link there is followed) the further name `name`:
 // a hard link. EXDEV when the two lie on different file systems.
 IoResult LinkFile(const std::filesystem::path& file, const std::filesystem::path& name);
 // Renames `from` to `to`, replacing a file there in one step. EXDEV when the two lie on
 // different file systems.
 IoResult RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames `from` to `to` only while nothing stands at `to`: EEXIST otherwise, and both
+// names stay as they were. Where the file system has no such rename, a link and an unlink
+// do the same; a kill between the two leaves `from` a second name of the file.
+IoResult RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 // Removes the name `path`, never what a link there leads to; a folder must be empty.
 IoResult RemoveName(const std::filesystem::path& path);
 // Puts the folder's list of names on disk, so that a link, rename or removal in it
@@ -169,12 +190,14 @@ enum class SystemCall : unsigned {
     Truncate,   // ftruncate
     Allocate,   // posix_fallocate; fcntl F_PREALLOCATE on macOS
     Copy,       // copy_file_range
+    Clone,      // open and ioctl FICLONE; fclonefileat and open on macOS
     Link,       // linkat
-    Rename,     // rename
+    Rename,     // rename, renameat2 RENAME_NOREPLACE; renamex_np RENAME_EXCL on macOS
     Remove,     // unlink, rmdir
     Lock,       // flock
     Status,     // fstat, stat, lstat, access
     Mode,       // fchmod
+    Flags,      // fcntl F_DUPFD_CLOEXEC
     Writeback,  // sync_file_range
 };
 
@@ -221,9 +244,28 @@ void ClearInjectedFaults();
 // The calls of the kinds `calls` since the faults were last cleared, failed ones included.
 std::int64_t CallsCounted(SystemCalls calls);
 
-// The calls that fill a disk: writes, allocations, in-kernel copies, links and renames.
+// Every kind of system call of the file layer.
+constexpr SystemCalls AllCalls =
+    SystemCall::Open | SystemCall::Close | SystemCall::Read | SystemCall::Write | SystemCall::Sync |
+    SystemCall::Truncate | SystemCall::Allocate | SystemCall::Copy | SystemCall::Clone |
+    SystemCall::Link | SystemCall::Rename | SystemCall::Remove | SystemCall::Lock |
+    SystemCall::Status | SystemCall::Mode | SystemCall::Flags | SystemCall::Writeback;
+
+// Test seam: runs `hook` once, at the `nth` call of the kinds `calls` from now (1 is the
+// next one), just before that call is carried out; the calls that `hook` makes go through
+// the seam as usual. Cleared with the faults.
+void RunAtCall(SystemCalls calls, std::int64_t nth, std::function<void()> hook);
+// The exit status of a process that KillAtCall ended.
+constexpr int KilledAtCall = 86;
+// Test seam for a kill: the `nth` system call of the file layer from now, of any kind,
+// ends the process at once (_exit with KilledAtCall) instead of being carried out. For a
+// forked child that runs what a kill would cut short.
+void KillAtCall(std::int64_t nth);
+
+// The calls that fill a disk: writes, allocations, in-kernel copies and clones, links and
+// renames.
 constexpr SystemCalls WriteLikeCalls = SystemCall::Write | SystemCall::Allocate | SystemCall::Copy |
-                                       SystemCall::Link | SystemCall::Rename;
+                                       SystemCall::Clone | SystemCall::Link | SystemCall::Rename;
 
 // A preset of the seam for a full disk: from the `n`-th write-like call on (1 is the next
 // one) the disk is full: that call fails with ENOSPC, and so does every later one when
@@ -234,8 +276,8 @@ void SimulateFullDisk(std::int64_t n, bool lasting);
 std::int64_t WritesCounted();
 
 // A preset of the seam for folders on file systems of their own: while it is on,
-// LinkFile and RenameFile between two different folders fail with EXDEV, and the kernel
-// refuses every in-kernel copy, as an older kernel does between file systems.
+// LinkFile and the renames between two different folders fail with EXDEV, and the kernel
+// refuses every in-kernel copy and clone, as an older kernel does between file systems.
 void SimulateSeparateFileSystems(bool separate);
 
 }  // namespace platform

@@ -104,6 +104,8 @@ public:
     // The widget that holds the controls placed on page `page` of this control. It
     // covers the control exactly, so their coordinates are relative to Left/Top.
     virtual QWidget* HostWidget(int page) const;
+    // The widget that takes the keyboard focus for the control (a tab panel's tabs).
+    virtual QWidget* FocusWidget() const { return widget(); }
 
 protected:
     RectControl(ControlOwner* owner, std::string name, QWidget* widget);

@@ -95,6 +95,10 @@ void EditField::applySettings() {
         return;
     }
     area()->setReadOnly(readOnly_);
+    // A read-only area that keeps a caret and keyboard selection shows where the focus
+    // is, and its text can be read through and copied from the keyboard.
+    if (readOnly_)
+        area()->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     area()->setVerticalScrollBarPolicy(scrollVertical_ ? Qt::ScrollBarAlwaysOn
                                                        : Qt::ScrollBarAlwaysOff);
     area()->setHorizontalScrollBarPolicy(scrollHorizontal_ ? Qt::ScrollBarAlwaysOn

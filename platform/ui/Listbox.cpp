@@ -6,10 +6,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QTreeWidget>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/CutTextDelegate.h"
+#include "platform/ui/FocusFrame.h"
 #include "platform/ui/Picture.h"
 
 namespace platform {
@@ -114,8 +115,22 @@ private:
     bool consumedPress_ = false;
 };
 
+namespace {
+// The focus shows on a list only as a faint outline of its current row, and not at all
+// while it has no rows: the list draws a focus frame around itself.
+class FocusShowingTree : public QTreeWidget {
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QTreeWidget::event(event);
+        if (event->type() == QEvent::Paint && hasFocus())
+            DrawFocusFrame(*this);
+        return handled;
+    }
+};
+}  // namespace
+
 Listbox::Listbox(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), new QTreeWidget),
+    : RectControl(&owner, std::move(name), new FocusShowingTree),
       filter_(std::make_unique<Filter>(this)) {
     QTreeWidget* t = tree();
     t->setColumnCount(1);
@@ -127,6 +142,10 @@ Listbox::Listbox(ControlOwner& owner, std::string name)
     t->header()->setStretchLastSection(false);
     t->header()->setSectionResizeMode(QHeaderView::Fixed);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A cell too narrow for its text cuts it in the middle, so that a file name keeps
+    // its extension in sight, and its tooltip shows it whole.
+    t->setTextElideMode(Qt::ElideMiddle);
+    t->setItemDelegate(new CutTextDelegate(t));
     t->installEventFilter(filter_.get());
     t->viewport()->installEventFilter(filter_.get());
     QObject::connect(t, &QTreeWidget::itemSelectionChanged, Receiver(),
@@ -199,9 +218,28 @@ void Listbox::applyColumnWidths() {
 }
 
 void Listbox::AddRow(const std::string& text) {
-    auto* row = new QTreeWidgetItem(tree());
-    row->setText(0, QString::fromStdString(text));
-    pictures_.emplace_back();
+    AddRows({Row{{text}, nullptr}});
+}
+
+// Each item gets its texts and icon before it joins the list, which then announces
+// them to its view once.
+void Listbox::AddRows(const std::vector<Row>& rows) {
+    if (rows.empty())
+        return;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    const int columns = ColumnCount();
+    for (const Row& row : rows) {
+        auto* item = new QTreeWidgetItem;
+        const int cells = std::min(static_cast<int>(row.cells.size()), columns);
+        for (int column = 0; column < cells; ++column)
+            item->setText(column, QString::fromStdString(row.cells[column]));
+        if (row.picture)
+            item->setIcon(0, row.picture->Icon());
+        items.append(item);
+        pictures_.push_back(row.picture);
+    }
+    tree()->addTopLevelItems(items);
     lastIndex_ = ListCount() - 1;
 }
 
@@ -233,7 +271,7 @@ void Listbox::SetRowPicture(int row, std::shared_ptr<Picture> picture) {
     QTreeWidgetItem* it = item(row);
     if (!it)
         return;
-    it->setIcon(0, picture ? QIcon(QPixmap::fromImage(picture->Composed())) : QIcon());
+    it->setIcon(0, picture ? picture->Icon() : QIcon());
     pictures_[row] = std::move(picture);
 }
 

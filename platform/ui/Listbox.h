@@ -14,7 +14,8 @@ namespace platform {
 
 class Picture;
 
-// A list box with columns and row pictures (shown in column 0). CellClick and KeyDown
+// A list box with columns and row pictures (shown in column 0). A cell too narrow for
+// its text shows it cut in the middle, and a tooltip shows it whole. CellClick and KeyDown
 // are raised before the list acts; a handler returning true consumes the click (with the
 // drag and the release that follow its press) or the key. Change follows every change
 // of the selection, by the user or by the program.
@@ -34,8 +35,16 @@ public:
     bool HasHeading() const;
     void SetHasHeading(bool heading);
 
+    // One row to add: its cells from column 0 on, and its picture (may be none).
+    struct Row {
+        std::vector<std::string> cells;
+        std::shared_ptr<Picture> picture;
+    };
     // Adds a row with `text` in column 0; it becomes LastIndex.
     void AddRow(const std::string& text);
+    // Adds `rows` at the end in one step: the list takes them in at once instead of
+    // laying itself out again for each. The last one becomes LastIndex.
+    void AddRows(const std::vector<Row>& rows);
     void DeleteAllRows();
     int ListCount() const;
     int LastIndex() const { return lastIndex_; }

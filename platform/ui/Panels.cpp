@@ -101,6 +101,10 @@ void TabPanel::SetCaption(int page, const std::string& caption) {
     tabBar_->setTabText(page, QString::fromStdString(caption));
 }
 
+QWidget* TabPanel::FocusWidget() const {
+    return tabBar_;
+}
+
 void TabPanel::Shown(int page) {
     const QSignalBlocker quiet(tabBar_);
     tabBar_->setCurrentIndex(page);

@@ -51,6 +51,7 @@ public:
     void SetCaption(int page, const std::string& caption);
 
     QTabBar* tabBar() const { return tabBar_; }
+    QWidget* FocusWidget() const override;
 
 protected:
     void Shown(int page) override;

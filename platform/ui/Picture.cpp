@@ -1,6 +1,7 @@
 #include "platform/ui/Picture.h"
 
 #include <QColor>
+#include <QPixmap>
 
 namespace platform {
 
@@ -37,8 +38,29 @@ std::shared_ptr<Picture> Picture::Mask() {
     return mask_;
 }
 
+Picture::CompositionKey Picture::compositionKey() const {
+    return {image_.cacheKey(), mask_.get(), mask_ ? mask_->image_.cacheKey() : 0, transparent_};
+}
+
+void Picture::compose() const {
+    const CompositionKey key = compositionKey();
+    if (composedKey_ == key)
+        return;
+    composed_ = Composed(image_.rect());
+    icon_ = QIcon();
+    composedKey_ = key;
+}
+
 QImage Picture::Composed() const {
-    return Composed(image_.rect());
+    compose();
+    return composed_;
+}
+
+QIcon Picture::Icon() const {
+    compose();
+    if (icon_.isNull())
+        icon_ = QIcon(QPixmap::fromImage(composed_));
+    return icon_;
 }
 
 // Mask grey g leaves (255 - g) / 255 of the pixel; Transparent 1 drops white pixels.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include <QIcon>
 #include <QImage>
 
 #include "platform/ui/Graphics.h"
@@ -38,17 +40,39 @@ public:
     void SetTransparent(int transparent) { transparent_ = transparent; }
 
     QImage& image() { return image_; }
-    // The picture as it is drawn: mask and transparency applied.
+    // The picture as it is drawn: mask and transparency applied. It is composed once
+    // and kept until the picture, its mask or the mask's pixels change, so that every
+    // row or repaint that shows the picture shares one image.
     QImage Composed() const;
     // The same for one region only, so that drawing part of a large picture costs
     // only that part.
     QImage Composed(const QRect& region) const;
+    // The composed picture as an icon, made on first use and kept as the composed
+    // image is.
+    QIcon Icon() const;
 
 private:
+    // What the composition depends on. A QImage's cache key changes whenever its pixels
+    // may have changed (every drawing, fill or write detaches it), so a kept composition
+    // is stale exactly when this differs.
+    struct CompositionKey {
+        qint64 image = 0;
+        const Picture* mask = nullptr;
+        qint64 maskImage = 0;
+        int transparent = 0;
+        bool operator==(const CompositionKey&) const = default;
+    };
+    CompositionKey compositionKey() const;
+    void compose() const;
+
     QImage image_;
     platform::Graphics graphics_;
     std::shared_ptr<Picture> mask_;
     int transparent_ = 0;
+
+    mutable std::optional<CompositionKey> composedKey_;
+    mutable QImage composed_;
+    mutable QIcon icon_;
 };
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "platform/dialogs/MessageDialog.h"
+#include "platform/ui/BreakableText.h"
 #include "platform/ui/UIThread.h"
 
 namespace platform {
@@ -99,6 +100,11 @@ AlertButtons addButtons(Box& box, const MessageDialog& dialog) {
 // About the width at which Qt's message box wraps its explanation.
 constexpr int kExplanationWidth = 500;
 
+// A word too long for a line, a file name or a path, breaks inside the dialog.
+QString breakable(const QString& text) {
+    return BreakableText(text, QFontMetrics(QApplication::font("QMessageBox")), kExplanationWidth);
+}
+
 QRect availableScreenArea() {
     const QWidget* parent = dialogParent();
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
@@ -110,15 +116,15 @@ QRect availableScreenArea() {
 // would take more than half of the screen's height scrolls instead.
 bool needsScrolling(const QString& explanation, const QRect& screen) {
     const QFontMetrics metrics(QApplication::font("QMessageBox"));
-    const QRect wrapped =
-        metrics.boundingRect(QRect(0, 0, kExplanationWidth, 0), Qt::TextWordWrap, explanation);
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, kExplanationWidth, 0), Qt::TextWordWrap,
+                                               breakable(explanation));
     return !screen.isEmpty() && wrapped.height() > screen.height() / 2;
 }
 
-DialogChoice showMessageBox(const MessageDialog& dialog) {
-    QMessageBox box(iconFor(dialog.Icon), QString(), QString::fromStdString(dialog.Message),
+DialogChoice showMessageBox(const MessageDialog& dialog, const QString& title) {
+    QMessageBox box(iconFor(dialog.Icon), title, breakable(QString::fromStdString(dialog.Message)),
                     QMessageBox::NoButton, dialogParent());
-    box.setInformativeText(QString::fromStdString(dialog.Explanation));
+    box.setInformativeText(breakable(QString::fromStdString(dialog.Explanation)));
     const AlertButtons buttons = addButtons(box, dialog);
     box.setDefaultButton(buttons.action);
     box.setEscapeButton(buttons.escape());
@@ -128,15 +134,18 @@ DialogChoice showMessageBox(const MessageDialog& dialog) {
 
 // The alert laid out as the message box lays it out, its explanation in a read-only
 // text area that scrolls, in a dialog four fifths of the screen's height.
-DialogChoice showScrollingAlert(const MessageDialog& dialog, const QRect& screen) {
+DialogChoice showScrollingAlert(const MessageDialog& dialog, const QRect& screen,
+                                const QString& title) {
     QDialog box(dialogParent());
+    box.setWindowTitle(title);
     auto* icon = new QLabel;
     icon->setPixmap(QMessageBox(iconFor(dialog.Icon), QString(), QString()).iconPixmap());
     icon->setAlignment(Qt::AlignTop);
-    auto* message = new QLabel(QString::fromStdString(dialog.Message));
+    auto* message = new QLabel(breakable(QString::fromStdString(dialog.Message)));
     message->setWordWrap(true);
     auto* explanation = new QPlainTextEdit(QString::fromStdString(dialog.Explanation));
     explanation->setReadOnly(true);
+    explanation->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // The buttons are the dialog's before the action button is made its default: a button
     // made default outside a dialog is not the dialog's default, and a button that once
     // held the focus then stays drawn as the default when the text area takes the focus,
@@ -166,18 +175,20 @@ DialogChoice showScrollingAlert(const MessageDialog& dialog, const QRect& screen
 
 }  // namespace
 
+QtDialogService::QtDialogService(std::string title) : title_(std::move(title)) {}
+
 DialogChoice QtDialogService::ShowAlert(const MessageDialog& dialog) {
     return onUIThread<DialogChoice>([&] {
         const QRect screen = availableScreenArea();
         if (needsScrolling(QString::fromStdString(dialog.Explanation), screen))
-            return showScrollingAlert(dialog, screen);
-        return showMessageBox(dialog);
+            return showScrollingAlert(dialog, screen, title());
+        return showMessageBox(dialog, title());
     });
 }
 
 void QtDialogService::ShowMessage(const std::string& text) {
     RunOnUIThread([&] {
-        QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromStdString(text),
+        QMessageBox box(QMessageBox::NoIcon, title(), breakable(QString::fromStdString(text)),
                         QMessageBox::Ok, dialogParent());
         box.exec();
     });
@@ -185,7 +196,7 @@ void QtDialogService::ShowMessage(const std::string& text) {
 
 std::optional<FolderItem> QtDialogService::ChooseOpenFile(const std::string& filter) {
     return onUIThread<std::optional<FolderItem>>([&] {
-        return chosen(QFileDialog::getOpenFileName(dialogParent(), QString(), QString(),
+        return chosen(QFileDialog::getOpenFileName(dialogParent(), title(), QString(),
                                                    QString::fromStdString(filter)));
     });
 }
@@ -193,7 +204,7 @@ std::optional<FolderItem> QtDialogService::ChooseOpenFile(const std::string& fil
 std::optional<FolderItem> QtDialogService::ChooseSaveFile(const std::string& filter,
                                                           const std::string& defaultName) {
     return onUIThread<std::optional<FolderItem>>([&]() -> std::optional<FolderItem> {
-        QFileDialog dialog(dialogParent(), QString(), QString(), QString::fromStdString(filter));
+        QFileDialog dialog(dialogParent(), title(), QString(), QString::fromStdString(filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(suffixOf(filter));
         dialog.selectFile(QString::fromStdString(defaultName));
@@ -203,12 +214,14 @@ std::optional<FolderItem> QtDialogService::ChooseSaveFile(const std::string& fil
     });
 }
 
-// Qt's own dialog, so that the prompt and the action button's caption are shown.
+// Qt's own dialog, so that the prompt and the action button's caption are shown. Its
+// title names what is chosen ("Maps Folder"); only an untitled one takes the program's.
 std::optional<FolderItem> QtDialogService::ChooseFolder(const std::string& title,
                                                         const std::string& prompt,
                                                         const std::string& actionCaption) {
     return onUIThread<std::optional<FolderItem>>([&]() -> std::optional<FolderItem> {
-        QFileDialog dialog(dialogParent(), QString::fromStdString(title));
+        QFileDialog dialog(dialogParent(),
+                           title.empty() ? this->title() : QString::fromStdString(title));
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
         dialog.setLabelText(QFileDialog::FileName, QString::fromStdString(prompt));
@@ -218,6 +231,10 @@ std::optional<FolderItem> QtDialogService::ChooseFolder(const std::string& title
             return std::nullopt;
         return chosen(dialog.selectedFiles().first());
     });
+}
+
+QString QtDialogService::title() const {
+    return QString::fromStdString(title_);
 }
 
 }  // namespace platform

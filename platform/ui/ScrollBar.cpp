@@ -3,11 +3,28 @@
 #include <QScrollBar>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/FocusFrame.h"
 
 namespace platform {
 
+namespace {
+// Qt's scroll bar draws nothing for the focus, so Tab would seem to stop nowhere on a
+// bar that takes it: this one draws a focus frame around itself.
+class FocusShowingScrollBar : public QScrollBar {
+public:
+    FocusShowingScrollBar() : QScrollBar(Qt::Vertical) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QScrollBar::paintEvent(event);
+        if (hasFocus())
+            DrawFocusFrame(*this);
+    }
+};
+}  // namespace
+
 ScrollBar::ScrollBar(ControlOwner& owner, std::string name)
-    : RectControl(&owner, std::move(name), new QScrollBar(Qt::Vertical)) {
+    : RectControl(&owner, std::move(name), new FocusShowingScrollBar) {
     QObject::connect(bar(), &QScrollBar::valueChanged, Receiver(),
                      [this] { RaiseGuarded([&] { Event_ValueChanged(); }); });
 }

@@ -208,8 +208,25 @@ void Window::Show() {
         for (platform::Control* control : controls)
             RaiseGuarded([&] { control->Event_Open(); });
         RaiseGuarded([&] { Event_Open(); });
+        arrangeTabOrder();
     }
     shell_->show();
+}
+
+// Qt's focus chain follows the order in which widgets joined the window; the eye reads
+// the controls by their place.
+void Window::arrangeTabOrder() {
+    std::vector<RectControl*> stops;
+    for (platform::Control* control : all_) {
+        auto* rect = dynamic_cast<RectControl*>(control);
+        if (rect && rect->FocusWidget() && (rect->FocusWidget()->focusPolicy() & Qt::TabFocus))
+            stops.push_back(rect);
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const RectControl* a, const RectControl* b) {
+        return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
+    });
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1]->FocusWidget(), stops[i]->FocusWidget());
 }
 
 void Window::CloseWindow() {
@@ -272,6 +289,7 @@ void Window::embedded(ContainerControl& panel) {
     if (opened_) {
         for (platform::Control* control : panel.OwnControls())
             RaiseGuarded([&] { control->Event_Open(); });
+        arrangeTabOrder();
     }
 }
 

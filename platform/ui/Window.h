@@ -23,6 +23,9 @@ class MenuBar;
 // bar), where window coordinates start. When the window is resized, controls follow
 // their edge locks: locked left and right they grow, locked right only they move
 // (the same for top and bottom); a container that grows passes it on to its controls.
+// Tab moves through the controls that take the focus as they are laid out, whatever
+// their creation order: by their top edge, then their left edge (once the window
+// opens, and again whenever a panel is embedded).
 class Window : public ControlOwner {
 public:
     Window();
@@ -96,6 +99,7 @@ private:
     void embedded(ContainerControl& panel);
     void unembedded(ContainerControl& panel);
     void closed();
+    void arrangeTabOrder();
     void applySizeLimits(QSize size);
     void contentResized(int dw, int dh);
     void applyLocks(RectControl* parent, int dw, int dh);

@@ -315,6 +315,29 @@ TEST_F(PressTest, WithoutASelectionNothingHappens) {
     EXPECT_EQ(readFile(maps.Child("abc.map")), map_bytes("abc", 256));
 }
 
+// The entry's new state is shown and saved before the engine's message comes up, so
+// that a program killed while the message is shown keeps the library in step with the map.
+TEST_F(PressTest, TheEntryIsSavedBeforeTheMessageComes) {
+    show({{"a.qv"}}, maps.AbsolutePath(), 0);
+    struct Watching : platform::ScriptedDialogService {
+        std::function<void()> on_message;
+        void ShowMessage(const std::string& text) override {
+            on_message();
+            ScriptedDialogService::ShowMessage(text);
+        }
+    } watching;
+    std::vector<std::string> seen;
+    watching.on_message = [&] {
+        seen.push_back(
+            window.install_push->Caption() + " " + rowColours().at(0) + " " +
+            (savedFlags() == std::vector<bool>{true} ? "saved installed" : "saved not installed"));
+    };
+    press(window.install_push);
+    press(window.install_push);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Uninstall green saved installed",
+                                              "Install red saved not installed"}));
+}
+
 // A write that stops part of the way on a disk that stays full cannot be taken back
 // either: the entry counts as installed so that "Uninstall" is offered, and an uninstall
 // that can write nothing leaves it so.
@@ -339,11 +362,13 @@ TEST_F(PressTest, AWriteThatCannotBeTakenBackLeavesTheEntryInstalled) {
     platform::ClearInjectedFaults();
     EXPECT_EQ(rowColours(), std::vector<std::string>{"green"});
     EXPECT_EQ(window.install_push->Caption(), "Uninstall");
+    // The library is saved before the engine's alert is shown.
     EXPECT_EQ(shown(),
-              (std::vector<std::string>{failed + partly +
+              (std::vector<std::string>{unsaved,
+                                        failed + partly +
                                             "The patch counts as installed: uninstall it once "
                                             "the disk has room to put them right.",
-                                        unsaved, failed, unsaved}));
+                                        unsaved, failed}));
 
     press(window.install_push);
     EXPECT_EQ(readFile(maps.Child("abc.map")), original);

@@ -1,6 +1,9 @@
 #include <filesystem>
 #include <functional>
 
+#include <QAbstractItemView>
+#include <QComboBox>
+
 #include "tests/app/PatchesTabFixture.h"
 #include "tests/support/Fifo.h"
 #include "tests/support/FileSizeLimit.h"
@@ -64,6 +67,43 @@ TEST_F(LibrariesTest, LoadsTheListedLibrariesInOrderAndSkipsTheRest) {
 }
 
 // Each breakage is reported with the file's path; the libraries shown before are gone.
+// Two maps folders far down one long path: the pop-up cuts each in the middle, so the
+// folders that tell them apart stay in sight, and a tooltip gives the whole path; a path
+// that fits has none.
+TEST_F(LibrariesTest, ThePopupCutsLongPathsInTheMiddleAndShowsThemWholeInATooltip) {
+    const std::string shared = "Games/Halo Custom Edition/" + std::string(120, 'p') + "/";
+    const FolderItem first = temp.makeFolder(shared + "maps of the first library");
+    const FolderItem second = temp.makeFolder(shared + std::string(200, 's') + "/second maps");
+    libraryFile("Library 1.lib", first, {});
+    libraryFile("Library 2.lib", second, {});
+    libraryFile("Library 3.lib", "/maps", {});
+    masterList({"Library 1.lib", "Library 2.lib", "Library 3.lib"});
+    choosePatches();
+    platform::PopupMenu& popup = *window.library_popup;
+    QWidget* face = popup.widget();
+
+    const std::string shown = popup.ShownText();
+    EXPECT_LT(shown.size(), first.AbsolutePath().size());
+    EXPECT_EQ(shown.substr(0, 4), first.AbsolutePath().substr(0, 4));
+    EXPECT_TRUE(shown.ends_with("library")) << shown;
+    EXPECT_EQ(toolTipAt(face, face->rect().center()), first.AbsolutePath());
+    popup.SetListIndex(2);
+    EXPECT_EQ(popup.ShownText(), "/maps");
+    EXPECT_EQ(toolTipAt(face, face->rect().center()), "");
+
+    // The open list is as wide as the screen lets it be: the second path is cut there.
+    auto* combo = static_cast<QComboBox*>(face);
+    combo->showPopup();
+    QAbstractItemView* rows = combo->view();
+    EXPECT_EQ(rows->textElideMode(), Qt::ElideMiddle);
+    const auto rowTip = [&](int row) {
+        return toolTipAt(rows->viewport(), rows->visualRect(rows->model()->index(row, 0)).center());
+    };
+    EXPECT_EQ(rowTip(1), second.AbsolutePath());
+    EXPECT_EQ(rowTip(2), "");
+    combo->hidePopup();
+}
+
 TEST_F(LibrariesTest, AMasterListThatCannotBeReadIsReportedAndTheProgramGoesOn) {
     const std::string indexPath = index().AbsolutePath();
     const std::vector<std::pair<const char*, std::function<void()>>> breakages = {

@@ -230,6 +230,20 @@ TEST_F(PatchListTest, AddOfANameTheLibraryFolderHoldsUsesThatFileUntouched) {
 
 // The library folder's own files, and names that no library file can hold (a file name
 // may be any bytes but '/' and 0), so that the library would no longer load.
+// A name too long for its column is cut in the middle, so its extension shows, and its
+// tooltip gives it whole; a cell that shows its whole text has none.
+TEST_F(PatchListTest, ACutRowShowsItsWholeNameInATooltip) {
+    const std::string name = std::string(247, 'n') + ".qv";
+    package(library, name, "bloodgulch", "a long one");
+    libraryFile("Library 1.lib", maps, {{"a.qv"}, {name}});
+    choosePatches();
+    ASSERT_EQ(window.patch_list->Cell(1, 0), name);
+    EXPECT_EQ(tree()->textElideMode(), Qt::ElideMiddle);
+    EXPECT_EQ(rowToolTip(1, 0), name);
+    EXPECT_EQ(rowToolTip(1, 1), "");
+    EXPECT_EQ(rowToolTip(0, 0), "");
+}
+
 TEST_F(PatchListTest, AddIsRefusedForTheFoldersOwnFilesAndNamesNoLibraryFileCanHold) {
     const std::string before = readFile(first);
     for (const char* name : {"index.xml", "Library 2.lib", "library 12.LIB", "INDEX.XML",

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "app/App.h"
@@ -102,6 +105,24 @@ protected:
         QTest::mousePress(tree()->viewport(), Qt::LeftButton, {}, start);
         QTest::mouseMove(tree()->viewport(), end);
         QTest::mouseRelease(tree()->viewport(), Qt::LeftButton, {}, end);
+    }
+
+    // The text of the tooltip that the mouse resting at `point` of `widget` brings up;
+    // empty for none.
+    static std::string toolTipAt(QWidget* widget, QPoint point) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->inherits("QTipLabel"))
+                top->close();  // the tooltip shown last
+        }
+        QHelpEvent event(QEvent::ToolTip, point, widget->mapToGlobal(point));
+        QApplication::sendEvent(widget, &event);
+        // A long word may break anywhere in a tooltip: it holds zero-width spaces there.
+        return QToolTip::isVisible() ? QToolTip::text().remove(QChar(0x200B)).toStdString()
+                                     : std::string();
+    }
+    std::string rowToolTip(int row, int column) const {
+        const QRect cell = tree()->visualRect(tree()->model()->index(row, column));
+        return toolTipAt(tree()->viewport(), cell.center());
     }
 
     // What the row display shows: the button's caption and state, and the description.

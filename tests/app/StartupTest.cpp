@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/App.h"
 #include "app/DataFolderLock.h"
 #include "app/MainWindow.h"
 #include "app/MenuBar1.h"
@@ -211,7 +212,7 @@ private:
 // Goes to every tab; the "Patches" tab finds no library list in the program's folder
 // and says so in an alert of the Qt dialog service, which is answered.
 void useEveryTabAndADialog(quarvelt::main& window) {
-    platform::QtDialogService qtDialogs;
+    platform::QtDialogService qtDialogs(quarvelt::DisplayName);
     platform::DialogService* scripted = platform::InstallDialogService(&qtDialogs);
     const PressingFirstButton answerer;
     window.TabPanel1->SetValue(quarvelt::main::PatchesPage);

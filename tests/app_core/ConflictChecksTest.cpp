@@ -34,7 +34,7 @@ struct Entry {
     std::string map = "abc";
     bool applied = true;
     std::vector<std::int32_t> bitmaps{}, sounds{}, ui{};
-    bool replace = false;          // a "Replace" package, never installed: no backup stands
+    bool replace = false;          // a "Replace" package whose backup was lost since
     bool package_missing = false;  // listed, but its file was deleted afterwards
 };
 
@@ -57,8 +57,11 @@ public:
         make_package(work, package,
                      {entry.map, 5000 + static_cast<std::int32_t>(library.patches.size()),
                       entry.bitmaps, entry.sounds, entry.ui, entry.replace});
-        if (entry.applied && !entry.replace && maps.Child(entry.map + ".map").Exists()) {
+        if (entry.applied && maps.Child(entry.map + ".map").Exists()) {
             EXPECT_TRUE(Patch::apply(package, maps));
+        }
+        if (entry.replace) {
+            std::filesystem::remove(backup(entry.map + ".map").Path());
         }
         if (entry.package_missing) {
             std::filesystem::remove(package.Path());

@@ -11,6 +11,7 @@
 #include "tests/engine/PatchFixture.h"
 #include "tests/support/Alerts.h"
 #include "tests/support/Fifo.h"
+#include "tests/support/Fork.h"
 
 namespace patch_testing {
 namespace {
@@ -61,9 +62,9 @@ TEST_F(InstallTest, PatchRoundTripWithLongerModdedMap) {
               (std::vector<std::string>{"Patch Created Succesfully", Installed, Uninstalled}));
 }
 
-// Where the backups folder shares the maps folder's file system, the backup is the map's
-// old file under a second name and goes back by a rename; elsewhere it is a copy. The
-// user sees the same either way.
+// The backup is a file of its own, a copy of the map's bytes, on any file system; putting
+// it back is a rename where it can be, a copy elsewhere. The user sees the same either
+// way.
 TEST_F(InstallTest, ReplaceRoundTripKeepsABackup) {
     std::string replacement = map_bytes("abc", 1000);
     FolderItem patch = package({.patch_type = 1, .main = replacement});
@@ -72,51 +73,194 @@ TEST_F(InstallTest, ReplaceRoundTripKeepsABackup) {
         SCOPED_TRACE(separate ? "separate file systems" : "one file system");
         dialogs.clear();
         writeFile(the_map, original);
+        ::chmod(the_map.Path().c_str(), 0640);
         const ino_t old_file = inode_of(the_map);
         platform::SimulateSeparateFileSystems(separate);
 
         EXPECT_TRUE(Patch::apply(patch, maps));
         EXPECT_EQ(readFile(the_map), replacement);
         EXPECT_EQ(readFile(backup("abc.map")), original);
-        EXPECT_EQ(inode_of(backup("abc.map")) == old_file, !separate);
+        EXPECT_NE(inode_of(backup("abc.map")), old_file);
         const ino_t backup_file = inode_of(backup("abc.map"));
 
         EXPECT_TRUE(Patch::unapply(patch, maps, false));
         platform::SimulateSeparateFileSystems(false);
         EXPECT_EQ(readFile(the_map), original);
         EXPECT_EQ(inode_of(the_map) == backup_file, !separate);
-        EXPECT_FALSE(backup("abc.map").Exists());
+        EXPECT_EQ(std::filesystem::status(the_map.Path()).permissions(),
+                  std::filesystem::perms(0640));
         EXPECT_EQ(entriesIn(maps), 1u);
         EXPECT_EQ(entriesIn(backups), 0u);
         EXPECT_EQ(texts(), std::vector<std::string>{Installed});
     }
 }
 
-// A kill between backing the map up and renaming the new map over it leaves the backup a
-// second name of the map, which is still the original. Installing takes that name away
-// and goes on; uninstalling finds the map put back already and does the other sections.
-TEST_F(InstallTest, ABackupThatIsTheMapItselfIsALeftover) {
-    std::string replacement = map_bytes("abc", 1000);
-    FolderItem bitmaps = map("bitmaps.map", words({5}));
-    FolderItem patch =
-        package({.patch_type = 1, .main = replacement, .bitmaps = records({{0, 6, 5}})});
-    const ino_t old_file = inode_of(the_map);
-    std::filesystem::create_hard_link(the_map.Path(), backup("abc.map").Path());
+// Whatever still writes to the map's old file after a "Replace" install, through a second
+// name or a descriptor held open, writes into a file that is no backup; and a second
+// "Replace" install through another maps folder's name of the map is refused while the
+// first is installed.
+TEST_F(InstallTest, AMapWithASecondNameKeepsItsBackup) {
+    struct Case {
+        const char* name;
+        // Makes the map's second way in, in `other`; returns a descriptor to write through
+        // after the install, or -1 to write through other/abc.map.
+        std::function<int(const FolderItem& other)> second_name;
+    };
+    const Case cases[] = {
+        {"a symbolic link from another maps folder",
+         [this](const FolderItem& other) {
+             std::filesystem::create_symlink(the_map.Path(), other.Child("abc.map").Path());
+             return -1;
+         }},
+        {"a hard link in another maps folder",
+         [this](const FolderItem& other) {
+             std::filesystem::create_hard_link(the_map.Path(), other.Child("abc.map").Path());
+             return -1;
+         }},
+        {"a descriptor held open, as an editor holds the map",
+         [this](const FolderItem&) { return ::open(the_map.Path().c_str(), O_RDWR | O_CLOEXEC); }},
+    };
+    FolderItem patch = package({.patch_type = 1, .main = map_bytes("abc", 1000)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        writeFile(the_map, original);
+        FolderItem other = temp.makeFolder(std::string("other-") + std::to_string(&c - cases));
+        const int held = c.second_name(other);
 
+        EXPECT_TRUE(Patch::apply(patch, maps));
+        const int writer =
+            held >= 0 ? held : ::open(other.Child("abc.map").Path().c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::pwrite(writer, "saved by an editor", 18, 0), 18);
+        ::close(writer);
+        EXPECT_EQ(readFile(backup("abc.map")), original);
+
+        if (held < 0) {
+            EXPECT_FALSE(Patch::apply(patch, other));
+            EXPECT_EQ(readFile(backup("abc.map")), original);
+        }
+        EXPECT_TRUE(Patch::unapply(patch, maps, false));
+        EXPECT_EQ(readFile(the_map), original);
+        EXPECT_EQ(entriesIn(*backup("abc.map").Parent()), 0u);
+        std::vector<std::string> expected{Installed};
+        if (held < 0) {
+            expected.push_back(
+                "A \"Replace\" package for abc.map is already installed from another maps "
+                "folder, or earlier from this one, and must be uninstalled first. Its backup: " +
+                backup("abc.map").AbsolutePath());
+        }
+        EXPECT_EQ(texts(), expected);
+    }
+}
+
+// Uninstalling from another maps folder that holds a map of the same name leaves the
+// backup to the map it was made of.
+TEST_F(InstallTest, AnotherMapsBackupStaysForIt) {
+    FolderItem patch = package({.patch_type = 1, .main = map_bytes("abc", 1000)});
+    FolderItem other = temp.makeFolder("other");
+    writeFile(other.Child("abc.map"), "another abc.map");
     EXPECT_TRUE(Patch::apply(patch, maps));
-    EXPECT_EQ(readFile(the_map), replacement);
+    EXPECT_FALSE(Patch::unapply(patch, other, true));
+    EXPECT_EQ(readFile(other.Child("abc.map")), "another abc.map");
     EXPECT_EQ(readFile(backup("abc.map")), original);
-    EXPECT_EQ(inode_of(backup("abc.map")), old_file);
-    EXPECT_EQ(readFile(bitmaps), words({6}));
+    EXPECT_EQ(
+        texts(),
+        (std::vector<std::string>{
+            Installed, "The backup of abc.map was made of another map, " + the_map.AbsolutePath() +
+                           ", and stays for it. The backup: " + backup("abc.map").AbsolutePath()}));
+}
 
-    writeFile(the_map, original);
-    std::filesystem::remove(backup("abc.map").Path());
-    std::filesystem::create_hard_link(the_map.Path(), backup("abc.map").Path());
-    EXPECT_TRUE(Patch::unapply(patch, maps, true));
-    EXPECT_EQ(readFile(the_map), original);
-    EXPECT_FALSE(backup("abc.map").Exists());
-    EXPECT_EQ(readFile(bitmaps), words({5}));
-    EXPECT_EQ(texts(), (std::vector<std::string>{Installed, Uninstalled}));
+// A file that another program renames over the map during a call, after the map was
+// opened and locked, is never written or replaced, and the old file gets all back.
+TEST_F(InstallTest, AMapSwappedDuringTheCallIsLeftAlone) {
+    using platform::SystemCall;
+    struct Case {
+        const char* name;
+        std::int32_t patch_type;
+        SystemCall swapped_at;  // the first call of this kind
+    };
+    const Case cases[] = {
+        {"\"Patch\", before the lock", 0, SystemCall::Lock},
+        {"\"Patch\", while writing", 0, SystemCall::Write},
+        {"\"Replace\", before the lock", 1, SystemCall::Lock},
+        {"\"Replace\", while writing", 1, SystemCall::Write},
+    };
+    const FolderItem old_file = work.Child("old.map");
+    const FolderItem newcomer = work.Child("newcomer.map");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        writeFile(the_map, original);
+        std::filesystem::remove(old_file.Path());
+        std::filesystem::create_hard_link(the_map.Path(), old_file.Path());
+        writeFile(newcomer, "the newcomer");
+        FolderItem patch = package({.patch_type = c.patch_type,
+                                    .main = c.patch_type == 0 ? records({{0, 1, 2}, {300, 5, 0}})
+                                                              : map_bytes("abc", 1000)});
+        platform::RunAtCall(c.swapped_at, 1,
+                            [&] { std::filesystem::rename(newcomer.Path(), the_map.Path()); });
+        EXPECT_FALSE(Patch::apply(patch, maps));
+        platform::ClearInjectedFaults();
+        EXPECT_EQ(readFile(the_map), "the newcomer");
+        EXPECT_EQ(readFile(old_file), original);
+        EXPECT_FALSE(backup("abc.map").Exists());
+        EXPECT_EQ(texts(), std::vector<std::string>{
+                               "Another program put a different file in the place of the file: " +
+                               the_map.AbsolutePath()});
+    }
+}
+
+// Two "Replace" installs of one map at once, each of a package of its own in a process of
+// its own, round after round: one wins and the other is refused, or both are refused,
+// and the original is never lost nor the files called partly patched.
+TEST_F(InstallTest, TwoReplaceInstallsOfOneMapAtOnce) {
+    if (!testing_support::CanFork) {
+        GTEST_SKIP() << "fork does not mix with ThreadSanitizer";
+    }
+    enum Outcome { Refused, Won, Otherwise };
+    const std::string replacements[] = {map_bytes("abc", 20000), map_bytes("abc", 30000)};
+    const FolderItem packages[] = {
+        file("first.qv", package_bytes({.patch_type = 1, .main = replacements[0]})),
+        file("second.qv", package_bytes({.patch_type = 1, .main = replacements[1]}))};
+    const FolderItem backups = *backup("abc.map").Parent();
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        writeFile(the_map, original);
+        testing_support::Gate gate;
+        const auto install = [&](const FolderItem& patch) {
+            return [&] {
+                gate.Pass();
+                dialogs.clear();
+                const bool won = Patch::apply(patch, maps);
+                const std::vector<std::string> shown = texts();
+                if (won) {
+                    return shown == std::vector<std::string>{Installed} ? Won : Otherwise;
+                }
+                return shown.size() == 1 && shown[0].find("partly") == std::string::npos
+                           ? Refused
+                           : Otherwise;
+            };
+        };
+        testing_support::Child first(install(packages[0]));
+        testing_support::Child second(install(packages[1]));
+        gate.Open();
+        const int outcomes[] = {first.Wait(), second.Wait()};
+
+        EXPECT_NE(outcomes[0], Otherwise);
+        EXPECT_NE(outcomes[1], Otherwise);
+        ASSERT_FALSE(outcomes[0] == Won && outcomes[1] == Won);
+        for (int i = 0; i < 2; ++i) {
+            if (outcomes[i] == Won) {
+                EXPECT_EQ(readFile(the_map), replacements[i]);
+                EXPECT_EQ(readFile(backup("abc.map")), original);
+                EXPECT_TRUE(Patch::unapply(packages[i], maps, false));
+            }
+        }
+        EXPECT_EQ(readFile(the_map), original);
+        EXPECT_EQ(entriesIn(backups), 0u);
+        EXPECT_EQ(entriesIn(maps), 1u);
+    }
 }
 
 TEST_F(InstallTest, UnknownPatchTypeLeavesTheMapAndDoesTheRest) {
@@ -253,17 +397,23 @@ TEST_F(InstallTest, MissingMapOrBackup) {
     EXPECT_FALSE(Patch::unapply(replace, maps, true));
     EXPECT_EQ(readFile(backup("abc.map")), original);
 
-    writeFile(the_map, "modded");
+    // Without a backup, a map that holds the package's bytes cannot be put back; one that
+    // holds others was put back by an uninstall whose end the library never heard of (or
+    // by hand), and only the auxiliary sections are undone.
+    writeFile(the_map, words({1}));
     std::filesystem::remove(backup("abc.map").Path());
-    FolderItem bitmaps = map("bitmaps.map", words({3}));
+    FolderItem bitmaps = map("bitmaps.map", words({4}));
     writeFile(replace, package_bytes(
                            {.patch_type = 1, .main = words({1}), .bitmaps = records({{0, 4, 3}})}));
     EXPECT_FALSE(Patch::unapply(replace, maps, true));
-    EXPECT_EQ(readFile(the_map), "modded");
+    EXPECT_EQ(readFile(the_map), words({1}));
+    writeFile(the_map, "put back");
+    EXPECT_TRUE(Patch::unapply(replace, maps, true));
+    EXPECT_EQ(readFile(the_map), "put back");
     EXPECT_EQ(readFile(bitmaps), words({3}));
     EXPECT_EQ(texts(), (std::vector<std::string>{
                            "Could not find the file: abc.map", "Could not find the file: abc.map",
-                           "Could not find a backup version of the modded map"}));
+                           "Could not find a backup version of the modded map", Uninstalled}));
 }
 
 // What stands under the map's name in the backups folder must be a file: a folder, or a
@@ -425,7 +575,8 @@ private:
 };
 
 // Every file the call would write is locked before the first write, so a locked one
-// leaves the others unwritten too, also those the call would have written before it.
+// leaves the others unwritten too, also those the call would have written before it. A
+// "Replace" call also locks the backups folder before it looks at a backup.
 TEST_F(InstallTest, FileLockedByAnotherProgramIsLeftAlone) {
     struct Case {
         const char* locked;  // under the temporary folder
@@ -436,6 +587,7 @@ TEST_F(InstallTest, FileLockedByAnotherProgramIsLeftAlone) {
         {"maps/abc.map", 0, true},      {"maps/sounds.map", 0, true},
         {"maps/bitmaps.map", 0, false}, {"maps/abc.map", 1, true},
         {"maps/abc.map", 1, false},     {"app/Data/Backups/abc.map", 1, false},
+        {"app/Data/Backups", 1, true},  {"app/Data/Backups", 1, false},
     };
     FolderItem bitmaps = map("bitmaps.map", words({9}));
     FolderItem sounds = map("sounds.map", words({9}));
@@ -477,21 +629,26 @@ TEST_F(InstallTest, MapThatIsAlsoAnAuxiliaryFile) {
     EXPECT_EQ(texts(), std::vector<std::string>{Installed});
 }
 
-// A "Replace" package for the map "ui" with a ui section writes that section into the
-// old ui.map before replacing it: the backup must not take those writes.
-TEST_F(InstallTest, ReplacedMapThatIsAlsoAnAuxiliaryFileKeepsAnUnchangedBackup) {
+// A "Replace" package for the map "ui" with a ui section: the section comes after the
+// map, so its records stand on top of the new map; the backup is the old ui.map whole.
+TEST_F(InstallTest, ReplacedMapThatIsAlsoAnAuxiliaryFileGetsTheSectionOnTop) {
     const std::string original_ui = map_bytes("ui", 256);
     const std::string replacement = map_bytes("ui", 512);
     FolderItem ui = map("ui.map", original_ui);
-    FolderItem patch =
-        package({.name = "ui", .patch_type = 1, .main = replacement, .ui = records({{8, 2, 0}})});
+    FolderItem patch = package({.name = "ui",
+                                .patch_type = 1,
+                                .main = replacement,
+                                .ui = records({{8, 2, 0}, {600, 3, 0}})});
     EXPECT_TRUE(Patch::apply(patch, maps));
-    EXPECT_EQ(readFile(ui), replacement);
+    EXPECT_EQ(readFile(ui), with_word(with_word(replacement, 8, 2), 600, 3));
+    // Installing again finds the install done: the map holds what it left.
+    EXPECT_TRUE(Patch::apply(patch, maps));
+    EXPECT_EQ(readFile(ui), with_word(with_word(replacement, 8, 2), 600, 3));
     EXPECT_EQ(readFile(backup("ui.map")), original_ui);
     EXPECT_TRUE(Patch::unapply(patch, maps, false));
     EXPECT_EQ(readFile(ui), original_ui);
     EXPECT_FALSE(backup("ui.map").Exists());
-    EXPECT_EQ(texts(), std::vector<std::string>{Installed});
+    EXPECT_EQ(texts(), (std::vector<std::string>{Installed, Installed}));
 }
 
 // A FIFO named like a package or a map is refused at once, like a file that cannot be

@@ -71,11 +71,6 @@ TEST(PackageSummary, APackageIsReadInAsFewCallsAsItsChecksNeed) {
         {"large", Header(abc, 80 + static_cast<std::int32_t>(far.size())) + far + "far" + '\0', 2},
     };
     using platform::SystemCall;
-    const platform::SystemCalls every =
-        SystemCall::Open | SystemCall::Close | SystemCall::Read | SystemCall::Write |
-        SystemCall::Sync | SystemCall::Truncate | SystemCall::Allocate | SystemCall::Copy |
-        SystemCall::Link | SystemCall::Rename | SystemCall::Remove | SystemCall::Lock |
-        SystemCall::Status | SystemCall::Mode | SystemCall::Writeback;
     TempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -87,7 +82,7 @@ TEST(PackageSummary, APackageIsReadInAsFewCallsAsItsChecksNeed) {
         EXPECT_EQ(platform::CallsCounted(SystemCall::Status), 1);
         EXPECT_EQ(platform::CallsCounted(SystemCall::Read), c.reads);
         EXPECT_EQ(platform::CallsCounted(SystemCall::Close), 1);
-        EXPECT_EQ(platform::CallsCounted(every), 3 + c.reads);
+        EXPECT_EQ(platform::CallsCounted(platform::AllCalls), 3 + c.reads);
     }
 }
 

@@ -8,8 +8,10 @@
 #include "engine/ReplaceSection.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryStream.h"
+#include "platform/files/PosixIo.h"
 #include "tests/engine/PatchFixture.h"
 #include "tests/support/Alerts.h"
+#include "tests/support/Fork.h"
 
 namespace patch_testing {
 namespace {
@@ -419,6 +421,72 @@ TEST_F(CreatePatchTest, PackageThatCannotBeCreated) {
     EXPECT_EQ(dialogs.texts(),
               std::vector<std::string>{"Could not create the file: " + unreachable.AbsolutePath() +
                                        "\nNo such file or directory"});
+}
+
+// While a creation reads a map, an install into it is refused, and while an install
+// writes one, a creation that reads it is refused: each locks the map, shared and
+// exclusive. A flock belongs to an open file, so the other side may be another
+// descriptor in this process or another process: both are run here.
+TEST_F(CreatePatchTest, CreationAndInstallsHoldOffEachOther) {
+    const FolderItem the_map = maps.Child("abc.map");
+    const FolderItem patch = file("p.qv", package_bytes({.main = records({{64, 7, 0}})}));
+    const std::string original = map_bytes("abc", 256);
+    const std::string busy =
+        "The file is being changed by another program: " + the_map.AbsolutePath();
+    const auto install = [&] { return Patch::apply(patch, maps); };
+    const auto create = [&] {
+        Patch::create_patch(package);
+        return package.Exists();
+    };
+    struct Case {
+        const char* name;
+        bool creation_first;  // the creation holds the map, or the install does
+        bool other_process;
+    };
+    for (const Case c : {Case{"creation, then an install here", true, false},
+                         Case{"creation, then an install in another process", true, true},
+                         Case{"install, then a creation here", false, false},
+                         Case{"install, then a creation in another process", false, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.other_process && !testing_support::CanFork) {
+            continue;
+        }
+        dialogs.clear();
+        writeFile(the_map, original);
+        std::filesystem::remove(package.Path());
+        choose_maps(with_word(original, 64, 7), original);
+        Patch::map_orig_f = the_map;
+        // The second operation runs while the first has its locks and reads or writes.
+        const std::function<bool()>& second =
+            c.creation_first ? std::function<bool()>(install) : std::function<bool()>(create);
+        bool second_went_ahead = true;
+        platform::RunAtCall(
+            c.creation_first ? platform::SystemCall::Read : platform::SystemCall::Write, 1, [&] {
+                if (!c.other_process) {
+                    second_went_ahead = second();
+                    return;
+                }
+                testing_support::Child child([&] {
+                    bool went_ahead = second();
+                    return went_ahead || dialogs.texts() != std::vector{busy} ? 1 : 0;
+                });
+                second_went_ahead = child.Wait() != 0;
+            });
+        const bool first_went_ahead = c.creation_first ? create() : install();
+        platform::ClearInjectedFaults();
+
+        EXPECT_TRUE(first_went_ahead);
+        EXPECT_FALSE(second_went_ahead);
+        EXPECT_EQ(readFile(the_map), c.creation_first ? original : with_word(original, 64, 7));
+        EXPECT_EQ(package.Exists(), c.creation_first);
+        // The child checked its own alert.
+        std::vector<std::string> shown{c.creation_first ? "Patch Created Succesfully"
+                                                        : "Patch installed successfully"};
+        if (!c.other_process) {
+            shown.insert(shown.begin(), busy);
+        }
+        EXPECT_EQ(dialogs.texts(), shown);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -183,6 +185,59 @@ TEST_F(AtomicFileTest, WritersOfOneTargetTakeTurns) {
     first.reset();
     EXPECT_EQ(readFile(target), "second");
     EXPECT_EQ(entriesIn(temp.item()), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A commit that may not replace anything takes the target's name only while nothing
+// stands there, whether the kernel renames without replacing or the layer links and
+// unlinks in its place (a file system that lacks such a rename answers EINVAL).
+TEST_F(AtomicFileTest, ACommitThatMayNotReplaceLeavesWhatStands) {
+    for (bool fallback : {false, true}) {
+        for (bool standing : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (fallback ? "link and unlink" : "rename")
+                                              << (standing ? ", a file stands" : ""));
+            std::filesystem::remove(target.Path());
+            if (standing) {
+                writeFile(target, "standing");
+            }
+            auto file = AtomicFile::Create(target.Path());
+            ASSERT_TRUE(file);
+            file->Write("new", 3);
+            platform::ClearInjectedFaults();
+            if (fallback) {
+                platform::InjectFault({platform::SystemCall::Rename, 1, EINVAL});
+            }
+            platform::IoResult committed = file->Commit(AtomicFile::Replacing::Refused);
+            platform::ClearInjectedFaults();
+            file.reset();
+            EXPECT_EQ(committed.error(), standing ? EEXIST : 0);
+            EXPECT_EQ(readFile(target), standing ? "standing" : "new");
+            EXPECT_EQ(entriesIn(temp.item()), 1u);
+        }
+    }
+}
+
+// A clone holds the source's bytes and is a file of its own; where the file system
+// cannot share blocks (ext4, tmpfs) it says so in a way that the caller tells apart.
+TEST_F(AtomicFileTest, ACloneIsAFileOfItsOwnOrSaysItCannotBe) {
+    const FolderItem source = temp.child("source.map");
+    writeFile(source, std::string(100000, 'x'));
+    const int fd = ::open(source.Path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    platform::IoResult made = platform::IoResult::Done();
+    auto clone = AtomicFile::CreateClone(target.Path(), fd, &made);
+    ::close(fd);
+    if (!clone) {
+        EXPECT_TRUE(platform::CannotClone(made.error())) << made.error();
+        EXPECT_EQ(entriesIn(temp.item()), 1u);
+        return;
+    }
+    ASSERT_TRUE(clone->Commit());
+    writeFile(source, "changed");
+    EXPECT_EQ(readFile(target), std::string(100000, 'x'));
 }
 
 }  // namespace

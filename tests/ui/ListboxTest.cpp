@@ -3,6 +3,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "platform/ui/Color.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/Listbox.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/Window.h"
@@ -54,6 +56,41 @@ TEST_F(ListboxFixture, RowPictureIsTheSharedObject) {
     list->SetRowPicture(1, picture);
     EXPECT_EQ(list->RowPicture(1), picture);
     EXPECT_EQ(list->RowPicture(0), nullptr);
+}
+
+// The rows that show one picture share the icon composed from it and its mask, and a
+// row set after the mask changed (drawn on, or another one) shows the new composition.
+TEST_F(ListboxFixture, RowsShareOnePictureIconThatFollowsItsMask) {
+    const auto alpha = [&](int row) {
+        return tree()->topLevelItem(row)->icon(0).pixmap(8, 8).toImage().pixelColor(4, 4).alpha();
+    };
+    const auto iconKey = [&](int row) { return tree()->topLevelItem(row)->icon(0).cacheKey(); };
+    auto picture = Picture::New(8, 8);
+    picture->Mask();  // all black: opaque
+    list->SetRowPicture(0, picture);
+    list->SetRowPicture(1, picture);
+    EXPECT_EQ(iconKey(0), iconKey(1));
+    EXPECT_EQ(alpha(0), 255);
+
+    Graphics& mask = picture->Mask()->Graphics();
+    mask.ForeColor = RGB(255, 255, 255);
+    mask.FillRect(0, 0, 8, 8);
+    list->SetRowPicture(2, picture);
+    EXPECT_EQ(alpha(2), 0) << "the mask drawn white";
+    EXPECT_NE(iconKey(2), iconKey(1));
+
+    auto grey = Picture::New(8, 8);
+    grey->image().fill(QColor(128, 128, 128));
+    picture->SetMask(grey);
+    list->SetRowPicture(0, picture);
+    EXPECT_EQ(alpha(0), 127) << "another mask";
+
+    list->AddRows({{{"d.qv", "map-d.qv"}, picture}, {{"e.qv"}, nullptr}});
+    EXPECT_EQ(list->LastIndex(), 4);
+    EXPECT_EQ(iconKey(3), iconKey(0));
+    EXPECT_EQ(list->RowPicture(3), picture);
+    EXPECT_EQ(list->Cell(3, 1), "map-d.qv");
+    EXPECT_TRUE(tree()->topLevelItem(4)->icon(0).isNull());
 }
 
 TEST_F(ListboxFixture, CellClickComesBeforeTheListSelects) {

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -58,7 +59,7 @@ struct DialogAnswerer {
 };
 
 struct ServiceFixture : testing::Test {
-    QtDialogService service;
+    QtDialogService service{"Quarvelt"};
     DialogService* previous = InstallDialogService(&service);
     ~ServiceFixture() override { InstallDialogService(previous); }
 };
@@ -148,20 +149,50 @@ TEST_F(ServiceFixture, SelectFolderGivesTheChosenFolder) {
     EXPECT_EQ(chosen->Name(), "maps");
 }
 
-// A conflict alert whose explanation scrolls: a thousand package names.
-MessageDialog longAlert() {
+// Runs `look` on the next dialog shown (with a QDialog of kind `Dialog`), once, while it
+// lives.
+template <class Dialog>
+class OnNextDialog {
+public:
+    explicit OnNextDialog(std::function<void(Dialog&)> look) : look_(std::move(look)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer_.stop();
+            look_(*dialog);
+        });
+        timer_.start();
+    }
+
+private:
+    std::function<void(Dialog&)> look_;
+    QTimer timer_;
+};
+
+// A conflict alert that lists `names`, one per line.
+MessageDialog conflictAlert(const std::vector<std::string>& names) {
     MessageDialog alert;
     alert.Icon = 1;
     alert.Message = "Alert: Some of your active mods are also applied to this map";
     alert.Explanation =
         "You can choose to uninstall the already installed mods.\nThe following "
         "mods are also applied to this map:";
-    for (int i = 0; i < 1000; ++i)
-        alert.Explanation += "\nmod number " + std::to_string(i) + ".qv";
+    for (const std::string& name : names)
+        alert.Explanation += "\n" + name;
     alert.ActionButton.Caption = "Uninstall";
     alert.CancelButton.Visible = true;
     alert.AlternateButton = {"Overwrite", true};
     return alert;
+}
+
+// A conflict alert whose explanation scrolls: a thousand package names.
+MessageDialog longAlert() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 1000; ++i)
+        names.push_back("mod number " + std::to_string(i) + ".qv");
+    return conflictAlert(names);
 }
 
 // A conflict alert that lists a thousand packages, one per line, still fits the
@@ -174,27 +205,20 @@ TEST_F(ServiceFixture, AnAlertTallerThanTheScreenScrollsItsExplanation) {
     std::map<QString, QRect> buttons;
     QString message;
     QString explanation;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer.stop();
-        screen = dialog->screen()->availableGeometry();
-        frame = dialog->frameGeometry();
-        for (const QLabel* label : dialog->findChildren<QLabel*>())
+    const OnNextDialog<QDialog> look([&](QDialog& dialog) {
+        screen = dialog.screen()->availableGeometry();
+        frame = dialog.frameGeometry();
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
             message += label->text();
-        if (const auto* text = dialog->findChild<QPlainTextEdit*>())
+        if (const auto* text = dialog.findChild<QPlainTextEdit*>())
             explanation = text->toPlainText();
-        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
             buttons[button->text()] = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
-        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
             if (button->text() == "Overwrite")
                 button->click();
         }
     });
-    timer.start();
     EXPECT_EQ(alert.ShowModalChoice(), DialogChoice::Alternate);
 
     EXPECT_TRUE(screen.contains(frame)) << frame.height() << " px tall";
@@ -257,6 +281,65 @@ TEST_F(ServiceFixture, ReturnInTheScrollingAlertPressesTheFocusedButtonOrElseThe
                                       "Overwrite, default Overwrite", "Cancel, default Cancel",
                                       "text, default Uninstall", "Uninstall, default Uninstall"}));
     }
+}
+
+// Every dialog carries the program's name; a folder dialog keeps the title it is given.
+TEST_F(ServiceFixture, DialogsAreTitledWithTheProgramsName) {
+    std::vector<QString> titles;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        titles.push_back(dialog->windowTitle());
+        dialog->reject();
+    });
+    timer.start();
+    MessageDialog alert;
+    alert.Message = "Error";
+    alert.Explanation = "Could not read the patch file";
+    alert.ShowModalChoice();
+    longAlert().ShowModalChoice();
+    MsgBox("Patch installed successfully");
+    GetOpenFolderItem("Quarvelt Package (*.qv)");
+    GetSaveFolderItem("Quarvelt Package (*.qv)", "myPatch.qv");
+    SelectFolder("Maps Folder", "Select the maps folder for this library", "Select");
+    EXPECT_EQ(titles, (std::vector<QString>{"Quarvelt", "Quarvelt", "Quarvelt", "Quarvelt",
+                                            "Quarvelt", "Maps Folder"}));
+}
+
+// Two 250-byte names without a blank: each breaks inside the screen instead of taking
+// the alert past its edge, and reads whole.
+TEST_F(ServiceFixture, AnAlertWithTwoLongNamesStaysInsideTheScreen) {
+    const std::string first = std::string(247, 'a') + ".qv";
+    const std::string second = std::string(247, 'b') + ".qv";
+    const MessageDialog alert = conflictAlert({first, second});
+
+    QRect screen;
+    QRect frame;
+    QString shown;
+    std::vector<std::string> cutLabels;
+    const OnNextDialog<QMessageBox> look([&](QMessageBox& box) {
+        screen = box.screen()->availableGeometry();
+        frame = box.frameGeometry();
+        for (const QLabel* label : box.findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue;
+            shown += label->text() + "\n";
+            if (label->minimumSizeHint().width() > label->width() ||
+                label->heightForWidth(label->width()) > label->height())
+                cutLabels.push_back(label->text().left(30).toStdString());
+        }
+        box.reject();
+    });
+    alert.ShowModalChoice();
+
+    EXPECT_TRUE(screen.contains(frame)) << frame.width() << " px wide on " << screen.width();
+    EXPECT_TRUE(cutLabels.empty()) << cutLabels.front();
+    shown.remove(QChar(0x200B));
+    EXPECT_TRUE(shown.contains(QString::fromStdString(first)));
+    EXPECT_TRUE(shown.contains(QString::fromStdString(second)));
 }
 
 TEST_F(ServiceFixture, AlertWithCancelVisible) {
