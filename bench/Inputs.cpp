@@ -49,6 +49,16 @@ std::vector<std::uint32_t> modded(std::vector<std::uint32_t> words, std::size_t 
     return words;
 }
 
+// A copy with every word changed to another value, the header's too.
+std::vector<std::uint32_t> every_word_changed(std::vector<std::uint32_t> words,
+                                              std::uint64_t seed) {
+    Random random(seed);
+    for (auto& word : words) {
+        word ^= static_cast<std::uint32_t>(random.next() | 1);
+    }
+    return words;
+}
+
 void write(const platform::FolderItem& file, const std::vector<std::uint32_t>& words) {
     std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(words.data()),
@@ -76,7 +86,8 @@ void BenchFolder::make() const {
     std::size_t word_count = words.size();
     write(sparse(), modded(words, word_count / 10000, 2));
     write(dense(), modded(words, word_count / 100, 3));
-    for (const auto& maps : {sparse_maps(), dense_maps(), replace_maps()}) {
+    write(every_word(), every_word_changed(words, 5));
+    for (const auto& maps : {sparse_maps(), dense_maps(), every_word_maps(), replace_maps()}) {
         std::filesystem::create_directory(maps.Path());
         write(maps.Child(std::string(MapName) + ".map"), words);
     }
@@ -84,6 +95,7 @@ void BenchFolder::make() const {
     std::filesystem::create_directories(replace_program().Child("Data").Child("Backups").Path());
     make_package(sparse(), unmodded(), sparse_package(), 0);
     make_package(dense(), unmodded(), dense_package(), 0);
+    make_package(every_word(), unmodded(), every_word_package(), 0);
     make_package(dense(), unmodded(), replace_package(), 1);
 }
 

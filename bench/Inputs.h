@@ -26,11 +26,14 @@ public:
         return file("sparse.map");
     }                                                                 // 0.01% of the words changed
     platform::FolderItem dense() const { return file("dense.map"); }  // 1% of the words changed
+    platform::FolderItem every_word() const { return file("every-word.map"); }  // all changed
     platform::FolderItem sparse_package() const { return file("sparse.qv"); }
     platform::FolderItem dense_package() const { return file("dense.qv"); }
+    platform::FolderItem every_word_package() const { return file("every-word.qv"); }
     platform::FolderItem replace_package() const { return file("replace.qv"); }  // of dense()
     platform::FolderItem sparse_maps() const { return file("maps-sparse"); }
     platform::FolderItem dense_maps() const { return file("maps-dense"); }
+    platform::FolderItem every_word_maps() const { return file("maps-every-word"); }
     platform::FolderItem replace_maps() const { return file("maps-replace"); }
     // The program's folder while "Replace" packages are installed: its backups folder
     // shares the maps folders' file system.

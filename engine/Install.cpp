@@ -411,11 +411,10 @@ private:
         }
         BinaryStream& package = *package_.stream;
         for (const RecordSection& s : sections_) {
-            writers_.push_back(std::make_unique<RecordWriter>(*s.target, s.file));
-            if (Status written =
-                    writers_.back()->Write(package, patch_file_, s.section,
-                                           installing() ? RecordValue::New : RecordValue::Old);
-                !written) {
+            writers_.push_back(
+                std::make_unique<RecordWriter>(*s.target, s.file, package, patch_file_, s.section,
+                                               installing() ? RecordValue::New : RecordValue::Old));
+            if (Status written = writers_.back()->Write(); !written) {
                 return written;
             }
         }

@@ -187,9 +187,8 @@ Made<std::unique_ptr<AtomicFile>> WriteReplacement(platform::BinaryStream& packa
         if (!in_place) {
             return Status::Of(Failed::Write, map, opened);
         }
-        RecordWriter records(*in_place, map);
-        if (Status recorded = records.Write(package, package_file, on_top, RecordValue::New);
-            !recorded) {
+        RecordWriter records(*in_place, map, package, package_file, on_top, RecordValue::New);
+        if (Status recorded = records.Write(); !recorded) {
             return recorded;
         }
         if (Status closed = Status::Of(Failed::Write, map, in_place->Close()); !closed) {

@@ -48,10 +48,13 @@ Made<PackageSummary> ReadPackageSummary(const platform::FolderItem& package) {
     stream->SetPosition(kDescriptionOffsetField);
     const std::int32_t descriptionOffset = stream->ReadInt32();
 
+    // The name lies in the buffered block that holds the offset, so it is taken first: a
+    // small package is read whole with one call, and a large one is not read at its start
+    // again after the description.
     PackageSummary summary;
+    summary.target = ReadUpToZero(*stream, kMapNameStart, kMapNameMaxLength);
     summary.description =
         ReadUpToZero(*stream, descriptionOffset, std::numeric_limits<std::size_t>::max());
-    summary.target = ReadUpToZero(*stream, kMapNameStart, kMapNameMaxLength);
     // Texts cut short by a failed read would pass for the package's own.
     if (Status read = Status::Of(Status::Failed::Read, package, stream->ReadResult()); !read) {
         return read;

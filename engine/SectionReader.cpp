@@ -1,10 +1,9 @@
 #include "engine/SectionReader.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
-
-constexpr std::int64_t ChunkBytes = 3 << 20;  // a multiple of both unit sizes
 
 // Units are read while the position lies before the section's end, so a last partial
 // unit inside the section still counts when the file holds all of it.
@@ -22,17 +21,22 @@ std::int64_t whole_units(PackageSection section, std::size_t unit, std::int64_t 
 
 SectionReader::SectionReader(platform::BinaryStream& package, PackageSection section,
                              std::size_t unit)
+    : SectionReader(package, section, unit, 0, std::numeric_limits<std::int64_t>::max()) {}
+
+SectionReader::SectionReader(platform::BinaryStream& package, PackageSection section,
+                             std::size_t unit, std::int64_t first, std::int64_t count)
     : package_(package),
       unit_(unit),
-      units_(whole_units(section, unit, package.Length())),
+      units_(
+          std::clamp<std::int64_t>(whole_units(section, unit, package.Length()) - first, 0, count)),
       units_left_(units_) {
     if (units_ > 0) {
-        package_.SetPosition(section.offset);
+        package_.SetPosition(section.offset + first * static_cast<std::int64_t>(unit));
     }
 }
 
 std::span<const std::uint8_t> SectionReader::next() {
-    auto units_per_chunk = ChunkBytes / static_cast<std::int64_t>(unit_);
+    auto units_per_chunk = static_cast<std::int64_t>(ChunkBytes / unit_);
     auto count = static_cast<std::size_t>(std::min(units_left_, units_per_chunk));
     if (count == 0) {
         return {};

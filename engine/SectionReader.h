@@ -17,9 +17,16 @@ class SectionReader {
 public:
     static constexpr std::size_t RecordSize = 12;
     static constexpr std::size_t WordSize = 4;
+    // The largest chunk, a multiple of both unit sizes.
+    static constexpr std::size_t ChunkBytes = 3 << 20;
 
     SectionReader(platform::BinaryStream& package, PackageSection section, std::size_t unit);
+    // Reads only the units [first, first + count) of the section, as far as they lie in the
+    // file.
+    SectionReader(platform::BinaryStream& package, PackageSection section, std::size_t unit,
+                  std::int64_t first, std::int64_t count);
 
+    // The units that the reader reads.
     std::int64_t units() const { return units_; }
     // The next chunk of whole units; empty once the section is read or a read failed.
     std::span<const std::uint8_t> next();

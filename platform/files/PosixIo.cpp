@@ -447,7 +447,9 @@ std::atomic<int> closes_underway{0};
 }  // namespace
 
 OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags) {
-    // Without O_NONBLOCK, opening a FIFO would wait for its other end for ever.
+    // Without O_NONBLOCK, opening a FIFO would wait for its other end for ever. The
+    // descriptor keeps it: it changes nothing for a regular file's reads and writes, and
+    // clearing it would cost two more calls for every file opened.
     int fd = sys_open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         return {.result = IoResult::Failed(errno)};
@@ -461,12 +463,6 @@ OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags) {
     if (!S_ISREG(status.st_mode)) {
         sys_close(fd);
         return {.result = IoResult::Failed(S_ISDIR(status.st_mode) ? EISDIR : 0)};
-    }
-    int mode = sys_fcntl(fd, F_GETFL, 0);
-    if (mode == -1 || sys_fcntl(fd, F_SETFL, mode & ~O_NONBLOCK) != 0) {
-        IoResult failed = IoResult::Failed(errno);
-        sys_close(fd);
-        return {.result = failed};
     }
     return {fd, static_cast<std::int64_t>(status.st_size), status.st_dev, status.st_ino,
             IoResult::Done()};

@@ -56,7 +56,8 @@ struct OpenedFile {
 // regular file. Anything else is refused like a file that cannot be opened: a folder with
 // EISDIR, as opening it for writing fails, and a FIFO or device with no error number of
 // the system; a FIFO is refused at once instead of making the open wait for its other
-// end. The descriptor is close-on-exec and blocking as usual.
+// end. The descriptor is close-on-exec and non-blocking, which a regular file's reads and
+// writes do not heed.
 OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags);
 // Makes a new file at `path` for reading and writing with `mode` (less the umask), never
 // through whatever stands there: it fails with EEXIST when any name (a file, a link) is
@@ -196,7 +197,7 @@ enum class SystemCall : unsigned {
     Lock,       // flock
     Status,     // fstat, stat, lstat, access
     Mode,       // fchmod
-    Flags,      // fcntl F_GETFL, F_SETFL, F_DUPFD_CLOEXEC
+    Flags,      // fcntl F_DUPFD_CLOEXEC
     Writeback,  // sync_file_range
 };
 

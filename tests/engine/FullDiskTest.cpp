@@ -551,6 +551,123 @@ TEST_F(FullDiskTest, FailureInALaterTurnOfALongSectionTakesAllBack) {
     EXPECT_TRUE(readFile(the_map()) == before);
 }
 
+// Every word of a map written in several batches, with overlapping records (in one batch
+// and across two) and records past the map's end. Only what the package cannot give back
+// is kept for taking a call back, and the rest comes from the package again.
+struct DenseCase {
+    std::string before;
+    std::vector<Record> list;
+    std::string installed, uninstalled;
+};
+
+DenseCase dense_case(std::size_t words, bool overlapping) {
+    DenseCase c;
+    c.before = map_bytes("abc", words * 4);
+    for (std::size_t i = 0; i < words; ++i) {
+        auto offset = static_cast<std::int32_t>(i * 4);
+        c.list.push_back(
+            {offset, static_cast<std::int32_t>(i * 2654435761u), word_at(c.before, offset)});
+    }
+    if (overlapping) {
+        // In the second batch (of 262,144 records): one over two words of the first batch,
+        // and one off the grid over two words of its own batch; then three past the end,
+        // with gaps.
+        constexpr std::size_t second = 262'144 + 1000;
+        c.list.insert(c.list.begin() + second, Record{6, 0x11111111, 0});
+        c.list.insert(c.list.begin() + second + 10,
+                      Record{static_cast<std::int32_t>((second + 8) * 4 + 2), 0x22222222, 0});
+        for (std::int32_t k = 0; k < 3; ++k) {
+            c.list.push_back({static_cast<std::int32_t>(words * 4) + 4096 * k, k + 1, 0});
+        }
+    }
+    c.installed = c.before;
+    for (const Record& r : c.list) {
+        set_word(c.installed, static_cast<std::size_t>(r.offset), r.new_value);
+    }
+    c.uninstalled = c.installed;
+    for (const Record& r : c.list) {
+        set_word(c.uninstalled, static_cast<std::size_t>(r.offset), r.old_value);
+    }
+    return c;
+}
+
+// A dense install or uninstall whose write fails half-way, at once or cut short, leaves
+// the map byte for byte as before: a section that is kept whole, and one too large to
+// keep, whose records are read again.
+TEST_F(FullDiskTest, ADenseCallFailingHalfWayIsTakenBackByteForByte) {
+    for (std::size_t words : {std::size_t{600'000}, std::size_t{1'500'000}}) {
+        const DenseCase c = dense_case(words, true);
+        const FolderItem patch = file("p.qv", package_bytes({.main = records(c.list)}));
+        for (bool install : {true, false}) {
+            SCOPED_TRACE(::testing::Message()
+                         << words << " words, " << (install ? "install" : "uninstall"));
+            const std::string& start = install ? c.before : c.installed;
+            auto run = [&] {
+                return install ? Patch::apply(patch, maps) : Patch::unapply(patch, maps, false);
+            };
+            map("abc.map", start);
+            platform::SimulateFullDisk(0, false);
+            ASSERT_TRUE(run());
+            const std::int64_t writes = platform::WritesCounted();
+            ASSERT_TRUE(readFile(the_map()) == (install ? c.installed : c.uninstalled));
+            ASSERT_GE(writes, 4);
+            for (bool cut_short : {false, true}) {
+                SCOPED_TRACE(cut_short ? "cut short" : "failing at once");
+                map("abc.map", start);
+                dialogs.clear();
+                platform::ClearInjectedFaults();
+                platform::InjectFault(
+                    {platform::WriteLikeCalls, writes / 2, ENOSPC, false, cut_short});
+                EXPECT_FALSE(run());
+                platform::ClearInjectedFaults();
+                EXPECT_TRUE(readFile(the_map()) == start);
+                ASSERT_EQ(dialogs.texts().size(), 1u);
+                EXPECT_EQ(dialogs.texts()[0].find("partly patched"), std::string::npos);
+            }
+        }
+    }
+}
+
+// Taking back a section too large to keep reads it again; when the package can no longer
+// be read, the alert says that the map is partly patched, each word holds its old or its
+// new value, and uninstalling puts it right.
+TEST_F(FullDiskTest, ATakeBackThatCannotReadThePackageLeavesItPartlyPatched) {
+    const DenseCase c = dense_case(1'500'000, false);
+    const FolderItem patch = file("p.qv", package_bytes({.main = records(c.list)}));
+    map("abc.map", c.before);
+    platform::SimulateFullDisk(0, false);
+    ASSERT_TRUE(Patch::apply(patch, maps));
+    const std::int64_t writes = platform::WritesCounted();
+    // The reads of a call whose write fails half-way, taking it back included.
+    map("abc.map", c.before);
+    platform::SimulateFullDisk(writes / 2, false);
+    ASSERT_FALSE(Patch::apply(patch, maps));
+    const std::int64_t reads = platform::CallsCounted(platform::SystemCall::Read);
+
+    bool partly = false;
+    for (std::int64_t n = 1; n <= reads; ++n) {
+        SCOPED_TRACE(::testing::Message() << "reads fail from read " << n);
+        map("abc.map", c.before);
+        dialogs.clear();
+        platform::SimulateFullDisk(writes / 2, false);
+        platform::InjectFault({platform::SystemCall::Read, n, EIO, true});
+        const bool result = Patch::apply(patch, maps);
+        platform::ClearInjectedFaults();
+        ASSERT_EQ(dialogs.texts().size(), 1u);
+        if (dialogs.texts()[0].find("partly patched") == std::string::npos) {
+            EXPECT_FALSE(result);
+            EXPECT_TRUE(readFile(the_map()) == c.before);
+            continue;
+        }
+        partly = true;
+        EXPECT_TRUE(result);
+        expect_each_unit_old_or_new(readFile(the_map()), c.before, c.installed, 4);
+        EXPECT_TRUE(Patch::unapply(patch, maps, false));
+        EXPECT_TRUE(readFile(the_map()) == c.before);
+    }
+    EXPECT_TRUE(partly);
+}
+
 // A failed write into the last file written takes back every section before it.
 TEST_F(FullDiskTest, FailedWriteTakesEverySectionBack) {
     map("abc.map", original);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/PackageSummary.h"
+#include "platform/files/PosixIo.h"
 #include "tests/engine/LibraryFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -51,6 +52,37 @@ TEST(PackageSummary, ReadsDescriptionAndMapNameByTheirRules) {
         ASSERT_TRUE(summary.ok());
         EXPECT_EQ(summary->description, c.description);
         EXPECT_EQ(summary->target, c.target);
+    }
+}
+
+// Choosing the "Patches" tab reads every package, so each costs only the calls its checks
+// need: the open, the status query that tells a regular file from a FIFO or a folder, the
+// reads and the close. One read of a small package serves the description and the map
+// name; a large one needs one more for a description far from its start.
+TEST(PackageSummary, APackageIsReadInAsFewCallsAsItsChecksNeed) {
+    const std::string abc = std::string("abc") + std::string(29, '\0');
+    const std::string far(200000, 'r');
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::int64_t reads;
+    } cases[] = {
+        {"small", library_fixtures::Package("abc", "A mod"), 1},
+        {"large", Header(abc, 80 + static_cast<std::int32_t>(far.size())) + far + "far" + '\0', 2},
+    };
+    using platform::SystemCall;
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const platform::FolderItem package = folder.child("p.qv");
+        writeFile(package, c.bytes);
+        platform::ClearInjectedFaults();  // counts from here
+        ASSERT_TRUE(ReadPackageSummary(package).ok());
+        EXPECT_EQ(platform::CallsCounted(SystemCall::Open), 1);
+        EXPECT_EQ(platform::CallsCounted(SystemCall::Status), 1);
+        EXPECT_EQ(platform::CallsCounted(SystemCall::Read), c.reads);
+        EXPECT_EQ(platform::CallsCounted(SystemCall::Close), 1);
+        EXPECT_EQ(platform::CallsCounted(platform::AllCalls), 3 + c.reads);
     }
 }
 

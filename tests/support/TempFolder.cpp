@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace testing_support {
@@ -38,9 +39,13 @@ std::size_t entriesIn(const platform::FolderItem& folder) {
     return static_cast<std::size_t>(std::distance(entries, std::filesystem::directory_iterator()));
 }
 
+// Read whole rather than through a character iterator, which takes seconds for a map of
+// some MiB in a sanitizer build.
 std::string readFile(const platform::FolderItem& file) {
     std::ifstream in(file.Path(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 std::string words(const std::vector<std::int32_t>& values) {
