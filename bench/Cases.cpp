@@ -163,7 +163,7 @@ std::vector<BenchCase> make_cases(const BenchFolder& f) {
         copy(f.unmodded(), f.output().Child("copy.map"), Durability::OnDisk);
     };
     constexpr std::int64_t empty_package = 80 + 38;
-    const std::int64_t replace_package = 80 + BenchFolder::MapSize + 38;
+    constexpr std::int64_t replace_package = 80 + BenchFolder::MapSize + 38;
     auto map_size = static_cast<double>(BenchFolder::MapSize);
     return {
         {"create \"Patch\" identical", create(f, f.identical(), 0),
@@ -176,10 +176,7 @@ std::vector<BenchCase> make_cases(const BenchFolder& f) {
          read_maps_and_write(f.dense_package().Length()), 64 * MiB, 1.2,
          created(f.dense_package())},
         {"create \"Replace\"", create(f, f.dense(), 1), copy_map_to_disk, 1.5 * map_size + 32 * MiB,
-         1.2,
-         [&f, replace_package] {
-             return f.output().Child("created.qv").Length() == replace_package;
-         }},
+         1.2, [&f] { return f.output().Child("created.qv").Length() == replace_package; }},
         {"install 1%", install(f.dense_package(), f.dense_maps()), copy_map, 64 * MiB, 0.7,
          installed(f.dense_maps(), f.dense()), uninstall(f.dense_package(), f.dense_maps())},
         {"uninstall 1%", uninstall(f.dense_package(), f.dense_maps()), copy_map, 64 * MiB, 0.7,
