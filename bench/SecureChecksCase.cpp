@@ -12,6 +12,7 @@
 #include "app/ConflictChecks.h"
 #include "app/MasterList.h"
 #include "bench/ProgramFolder.h"
+#include "engine/ChangeRecord.h"
 #include "engine/Library.h"
 #include "engine/PackageHeader.h"
 
@@ -37,7 +38,7 @@ void put_int32(std::string& bytes, std::int32_t value) {
 std::string package_bytes(int index) {
     std::string name_field = "map" + std::to_string(index);
     name_field.resize(PackageHeader::NameFieldSize, '\0');
-    const std::int64_t section_size = RecordsPerSection * 12;
+    const std::int64_t section_size = RecordsPerSection * std::int64_t{RecordSize};
     auto header = LayOutPackage(name_field, 0, 0, {section_size, section_size, section_size});
     if (!header) {
         throw std::runtime_error("cannot lay out a benchmark package");

@@ -170,10 +170,9 @@ Made<std::unique_ptr<AtomicFile>> WriteReplacement(platform::BinaryStream& packa
     if (!replacement) {
         return Status::Of(Failed::Write, map, written);
     }
-    SectionReader reader(package, section, SectionReader::WordSize);
+    SectionReader reader(package, section, WordSize);
     // A failure is kept, and PutOnDisk reports it.
-    static_cast<void>(
-        replacement->Allocate(reader.units() * static_cast<std::int64_t>(SectionReader::WordSize)));
+    static_cast<void>(replacement->Allocate(reader.units() * static_cast<std::int64_t>(WordSize)));
     for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
         replacement->Write(chunk.data(), chunk.size());
     }

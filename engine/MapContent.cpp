@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/SectionReader.h"
-#include "platform/files/ByteOrder.h"
 
 namespace {
 
@@ -39,13 +38,14 @@ struct Placement {
 Made<std::vector<Placement>> placements_of(BinaryStream& package, const FolderItem& package_file,
                                            PackageSection section) {
     std::vector<Placement> placements;
-    SectionReader reader(package, section, SectionReader::RecordSize);
+    SectionReader reader(package, section, RecordSize);
     for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
-        for (std::size_t at = 0; at < chunk.size(); at += SectionReader::RecordSize) {
-            std::int32_t offset = platform::DecodeInt32(chunk.data() + at, true);
-            if (offset >= 0) {
+        for (std::size_t at = 0; at < chunk.size(); at += RecordSize) {
+            const std::uint8_t* record = chunk.data() + at;
+            if (std::int32_t offset = RecordOffset(record); offset >= 0) {
                 Placement placement{offset, placements.size(), {}};
-                std::memcpy(placement.bytes.data(), chunk.data() + at + 4, 4);
+                std::memcpy(placement.bytes.data(), record + ValueField(RecordValue::New),
+                            WordSize);
                 placements.push_back(placement);
             }
         }
@@ -99,8 +99,8 @@ Made<bool> HoldsReplacement(const FolderItem& map, BinaryStream& package,
     if (!stream) {
         return stream.status();
     }
-    SectionReader reader(package, section, SectionReader::WordSize);
-    std::int64_t length = reader.units() * static_cast<std::int64_t>(SectionReader::WordSize);
+    SectionReader reader(package, section, WordSize);
+    std::int64_t length = reader.units() * static_cast<std::int64_t>(WordSize);
     for (const Placement& placement : *placements) {
         length = std::max(length, placement.offset + 4);
     }
