@@ -9,8 +9,6 @@ namespace quarvelt {
 
 namespace {
 
-constexpr const char* kMasterListName = "index.xml";
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -31,24 +29,12 @@ bool IsLibraryFileName(std::string_view name) {
 
 }  // namespace
 
-platform::FolderItem LibraryFolder() {
-    return platform::ApplicationFolder().Child("Data").Child("Library");
-}
-
-platform::FolderItem MasterListFile() {
-    return LibraryFolder().Child(kMasterListName);
-}
-
-platform::FolderItem PackageFile(const std::string& filename) {
-    return LibraryFolder().Child(filename);
-}
-
 std::string LibraryFileName(int number) {
     return "Library " + std::to_string(number) + ".lib";
 }
 
 bool IsLibraryFolderFile(const std::string& name) {
-    return platform::FolderItem::IsSameName(name, kMasterListName) || IsLibraryFileName(name);
+    return platform::FolderItem::IsSameName(name, MasterListName) || IsLibraryFileName(name);
 }
 
 MasterList::MasterList(platform::XmlDocument document, platform::FolderItem file)
@@ -85,7 +71,7 @@ std::vector<std::string> MasterList::LibraryFiles() const {
     std::vector<std::string> names = entryNames();
     std::erase_if(names, [](const std::string& name) {
         return !platform::FolderItem::IsPlainName(name) ||
-               platform::FolderItem::IsSameName(name, kMasterListName);
+               platform::FolderItem::IsSameName(name, MasterListName);
     });
     return names;
 }

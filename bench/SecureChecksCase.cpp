@@ -74,7 +74,7 @@ void make_packages(const platform::FolderItem& library_folder) {
 Library make_library(const BenchFolder& folder) {
     Library library;
     library.address = folder.folder();
-    library.my_file = quarvelt::LibraryFolder().Child("Library 1.lib");
+    library.my_file = LibraryFolder().Child("Library 1.lib");
     for (int index = 0; index < Packages; ++index) {
         library.patches.push_back(
             {package_name(index), index != 0, "", "map" + std::to_string(index)});
@@ -101,7 +101,7 @@ BenchCase secure_checks_case(const BenchFolder& folder) {
     const platform::FolderItem program = folder.file("secure-checks");
     auto library = [&] {
         ProgramFolder in(program);
-        make_packages(quarvelt::LibraryFolder());
+        make_packages(LibraryFolder());
         return std::make_shared<Library>(make_library(folder));
     }();
     auto went_on = std::make_shared<bool>(false);
@@ -113,7 +113,7 @@ BenchCase secure_checks_case(const BenchFolder& folder) {
     auto reference = [program] {
         ProgramFolder in(program);
         for (int index = 0; index < Packages; ++index) {
-            read_three_times(quarvelt::PackageFile(package_name(index)));
+            read_three_times(PackageFile(package_name(index)));
         }
     };
     auto check = [library, went_on] {
