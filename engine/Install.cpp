@@ -192,8 +192,8 @@ private:
     std::vector<std::unique_ptr<Target>> targets_;
 };
 
-// A section of records and the file it is written into.
-struct RecordSection {
+// A section of change records of the package and the file it is written into.
+struct SectionTarget {
     PackageSection section;
     FolderItem file;
     InPlaceFile* target;
@@ -223,7 +223,7 @@ public:
             // A cut "Replace" section would leave only part of the map.
             return Status::Of(Failed::Damaged, patch_file_);
         }
-        std::optional<RecordSection> main;
+        std::optional<SectionTarget> main;
         if (Status prepared = prepare_main(main); !prepared) {
             return prepared;
         }
@@ -269,14 +269,14 @@ private:
     bool replaces() const { return package_.header.patch_type == 1; }
     PackageSection main_section() const { return package_.header.section(ChangedFile::Map); }
 
-    Status prepare_main(std::optional<RecordSection>& main) {
+    Status prepare_main(std::optional<SectionTarget>& main) {
         const FolderItem& map = package_.map;
         switch (package_.header.patch_type) {
             case 0: {
                 InPlaceFile* target = nullptr;
                 Status opened = targets_.open_in_place(map, target);
                 if (opened) {
-                    main = RecordSection{main_section(), map, target};
+                    main = SectionTarget{main_section(), map, target};
                 }
                 return opened;
             }
@@ -410,7 +410,7 @@ private:
             }
         }
         BinaryStream& package = *package_.stream;
-        for (const RecordSection& s : sections_) {
+        for (const SectionTarget& s : sections_) {
             writers_.push_back(
                 std::make_unique<RecordWriter>(*s.target, s.file, package, patch_file_, s.section,
                                                installing() ? RecordValue::New : RecordValue::Old));
@@ -491,7 +491,7 @@ private:
     Direction direction_;
     Targets targets_;
     std::unique_ptr<FileLock> backups_lock_;
-    std::vector<RecordSection> sections_;  // in the order they are written
+    std::vector<SectionTarget> sections_;  // in the order they are written
     // The section of a "Replace" package for the map itself (the map "ui"): no file of its
     // own is written for it.
     PackageSection on_top_;
