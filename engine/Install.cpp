@@ -5,6 +5,7 @@
 #include "engine/ChangeRecords.h"
 #include "engine/MapBackup.h"
 #include "engine/MapContent.h"
+#include "engine/OpenForReading.h"
 #include "engine/PackageHeader.h"
 #include "engine/Patch.h"
 #include "platform/dialogs/DialogService.h"
@@ -29,15 +30,6 @@ struct OpenPackage {
     FolderItem map;
 };
 
-std::unique_ptr<BinaryStream> open_package_stream(const FolderItem& patchFile,
-                                                  platform::IoResult& why) {
-    auto stream = BinaryStream::Open(patchFile, false, &why);
-    if (stream) {
-        stream->LittleEndian = true;
-    }
-    return stream;
-}
-
 // The header of the package open as `stream`, or why it could not be read.
 Made<PackageHeader> read_header(BinaryStream& stream, const FolderItem& patchFile) {
     PackageHeader header = ReadPackageHeader(stream);
@@ -49,12 +41,11 @@ Made<PackageHeader> read_header(BinaryStream& stream, const FolderItem& patchFil
 
 // The common start of installing and uninstalling: the package read and its map found.
 Made<OpenPackage> open_package(const FolderItem& patchFile, const FolderItem& mapsFolder) {
-    platform::IoResult opened = platform::IoResult::Done();
-    auto stream = open_package_stream(patchFile, opened);
+    Made<std::unique_ptr<BinaryStream>> stream = OpenForReading(patchFile);
     if (!stream) {
-        return Status::Of(Failed::Open, patchFile, opened);
+        return stream.status();
     }
-    Made<PackageHeader> header = read_header(*stream, patchFile);
+    Made<PackageHeader> header = read_header(**stream, patchFile);
     if (!header) {
         return header.status();
     }
@@ -66,7 +57,7 @@ Made<OpenPackage> open_package(const FolderItem& patchFile, const FolderItem& ma
     if (!map.Exists()) {
         return Status::Of(Failed::MissingMap, map);
     }
-    return OpenPackage{std::move(stream), *header, map};
+    return OpenPackage{std::move(*stream), *header, map};
 }
 
 // The files one call writes. Each is locked before anything is written and stays locked
@@ -552,19 +543,18 @@ bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder, bool sho
 }
 
 Made<std::vector<std::int32_t>> return_offsets(const FolderItem& patchFile, ChangedFile kind) {
-    platform::IoResult opened = platform::IoResult::Done();
-    auto package = open_package_stream(patchFile, opened);
+    Made<std::unique_ptr<BinaryStream>> package = OpenForReading(patchFile);
     if (!package) {
         return std::vector<std::int32_t>{};
     }
-    Made<PackageHeader> header = read_header(*package, patchFile);
+    Made<PackageHeader> header = read_header(**package, patchFile);
     if (!header) {
         return header.status();
     }
     if (kind == ChangedFile::Map && header->patch_type != 0) {
         return std::vector<std::int32_t>{};
     }
-    return RecordOffsets(*package, patchFile, header->section(kind));
+    return RecordOffsets(**package, patchFile, header->section(kind));
 }
 
 }  // namespace Patch

@@ -4,6 +4,7 @@
 
 #include "engine/ChangeRecords.h"
 #include "engine/DataFolder.h"
+#include "engine/OpenForReading.h"
 #include "engine/SectionReader.h"
 #include "platform/files/PosixIo.h"
 
@@ -25,12 +26,12 @@ bool is_in_backups(const FolderItem& map) {
 
 // The map's path as its record holds it, or none when no record can be read.
 std::optional<std::string> read_record(const FolderItem& map) {
-    auto stream = platform::BinaryStream::Open(RecordOf(map), false);
+    Made<std::unique_ptr<platform::BinaryStream>> stream = OpenForReading(RecordOf(map));
     if (!stream) {
         return std::nullopt;
     }
-    std::string text = stream->Read(LongestRecord);
-    if (stream->ReadError() || text.empty() || text.back() != '\n') {
+    std::string text = (*stream)->Read(LongestRecord);
+    if ((*stream)->ReadError() || text.empty() || text.back() != '\n') {
         return std::nullopt;  // cut short: a record is whole once it has its name
     }
     text.pop_back();

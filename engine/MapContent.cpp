@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/OpenForReading.h"
 #include "engine/SectionReader.h"
 
 namespace {
@@ -15,15 +16,6 @@ using platform::FolderItem;
 using Failed = Status::Failed;
 
 constexpr std::size_t Block = 1 << 20;
-
-Made<std::unique_ptr<BinaryStream>> open(const FolderItem& file) {
-    platform::IoResult opened = platform::IoResult::Done();
-    auto stream = BinaryStream::Open(file, false, &opened);
-    if (!stream) {
-        return Status::Of(Failed::Open, file, opened);
-    }
-    return stream;
-}
 
 // Four bytes that a record puts at an offset; `order` is its place in the section, so
 // that the later of two overlapping ones wins.
@@ -95,7 +87,7 @@ Made<bool> HoldsReplacement(const FolderItem& map, BinaryStream& package,
             return placements.status();
         }
     }
-    Made<std::unique_ptr<BinaryStream>> stream = open(map);
+    Made<std::unique_ptr<BinaryStream>> stream = OpenForReading(map);
     if (!stream) {
         return stream.status();
     }
@@ -137,11 +129,11 @@ Made<bool> HoldsReplacement(const FolderItem& map, BinaryStream& package,
 }
 
 Made<bool> HoldSameBytes(const FolderItem& a, const FolderItem& b) {
-    Made<std::unique_ptr<BinaryStream>> first = open(a);
+    Made<std::unique_ptr<BinaryStream>> first = OpenForReading(a);
     if (!first) {
         return first.status();
     }
-    Made<std::unique_ptr<BinaryStream>> second = open(b);
+    Made<std::unique_ptr<BinaryStream>> second = OpenForReading(b);
     if (!second) {
         return second.status();
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/OpenForReading.h"
 #include "platform/files/BinaryStream.h"
 
 namespace {
@@ -39,24 +40,23 @@ std::string ReadUpToZero(BinaryStream& stream, std::int64_t start, std::size_t m
 }  // namespace
 
 Made<PackageSummary> ReadPackageSummary(const platform::FolderItem& package) {
-    platform::IoResult opened = platform::IoResult::Done();
-    auto stream = BinaryStream::Open(package, false, &opened);
-    if (!stream) {
-        return Status::Of(Status::Failed::Open, package, opened);
+    Made<std::unique_ptr<BinaryStream>> opened = OpenForReading(package);
+    if (!opened) {
+        return opened.status();
     }
-    stream->LittleEndian = true;
-    stream->SetPosition(kDescriptionOffsetField);
-    const std::int32_t descriptionOffset = stream->ReadInt32();
+    BinaryStream& stream = **opened;
+    stream.SetPosition(kDescriptionOffsetField);
+    const std::int32_t descriptionOffset = stream.ReadInt32();
 
     // The name lies in the buffered block that holds the offset, so it is taken first: a
     // small package is read whole with one call, and a large one is not read at its start
     // again after the description.
     PackageSummary summary;
-    summary.target = ReadUpToZero(*stream, kMapNameStart, kMapNameMaxLength);
+    summary.target = ReadUpToZero(stream, kMapNameStart, kMapNameMaxLength);
     summary.description =
-        ReadUpToZero(*stream, descriptionOffset, std::numeric_limits<std::size_t>::max());
+        ReadUpToZero(stream, descriptionOffset, std::numeric_limits<std::size_t>::max());
     // Texts cut short by a failed read would pass for the package's own.
-    if (Status read = Status::Of(Status::Failed::Read, package, stream->ReadResult()); !read) {
+    if (Status read = Status::Of(Status::Failed::Read, package, stream.ReadResult()); !read) {
         return read;
     }
     return summary;
