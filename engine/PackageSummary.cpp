@@ -6,16 +6,15 @@
 #include <limits>
 
 #include "engine/OpenForReading.h"
+#include "engine/PackageHeader.h"
 #include "platform/files/BinaryStream.h"
 
 namespace {
 
 using platform::BinaryStream;
 
-constexpr std::int64_t kDescriptionOffsetField = 72;
-constexpr std::int64_t kMapNameStart = 4;
-// The name field is 32 bytes; its last byte (offset 35) never belongs to the name.
-constexpr std::size_t kMapNameMaxLength = 31;
+// The name field's last byte (offset 35) never belongs to the name.
+constexpr std::size_t kMapNameMaxLength = PackageHeader::NameFieldSize - 1;
 constexpr std::size_t kBlockSize = 4096;
 
 // The bytes from `start` up to, not including, the first 0 byte, the end of the
@@ -45,14 +44,14 @@ Made<PackageSummary> ReadPackageSummary(const platform::FolderItem& package) {
         return opened.status();
     }
     BinaryStream& stream = **opened;
-    stream.SetPosition(kDescriptionOffsetField);
+    stream.SetPosition(PackageHeader::DescriptionOffsetField);
     const std::int32_t descriptionOffset = stream.ReadInt32();
 
     // The name lies in the buffered block that holds the offset, so it is taken first: a
     // small package is read whole with one call, and a large one is not read at its start
     // again after the description.
     PackageSummary summary;
-    summary.target = ReadUpToZero(stream, kMapNameStart, kMapNameMaxLength);
+    summary.target = ReadUpToZero(stream, PackageHeader::NameFieldOffset, kMapNameMaxLength);
     summary.description =
         ReadUpToZero(stream, descriptionOffset, std::numeric_limits<std::size_t>::max());
     // Texts cut short by a failed read would pass for the package's own.
