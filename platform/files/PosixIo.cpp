@@ -643,13 +643,6 @@ bool CannotClone(int error) {
            error == ENOTTY || error == ENOSYS;
 }
 
-IoResult LinkFile(const std::filesystem::path& file, const std::filesystem::path& name) {
-    if (on_separate_file_systems(file, name)) {
-        return IoResult::Failed(EXDEV);
-    }
-    return result_of(sys_linkat(file.c_str(), name.c_str()));
-}
-
 IoResult RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (on_separate_file_systems(from, to)) {
         return IoResult::Failed(EXDEV);

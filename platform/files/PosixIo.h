@@ -148,9 +148,6 @@ int CloneFile(int source, const std::filesystem::path& new_file, mode_t mode, Io
 // Whether `error`, from CloneFile, says that these files cannot share blocks at all.
 bool CannotClone(int error);
 
-// Gives the file at `file` (a symbolic link there is followed) the further name `name`:
-// a hard link. EXDEV when the two lie on different file systems.
-IoResult LinkFile(const std::filesystem::path& file, const std::filesystem::path& name);
 // Renames `from` to `to`, replacing a file there in one step. EXDEV when the two lie on
 // different file systems.
 IoResult RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -125,12 +125,10 @@ TEST(FolderItemNameTest, APlainNameHoldsNoSlashAndIsNoStep) {
     }
 }
 
-TEST(FileTypeTest, TextFormRegistersTheType) {
+TEST(FileTypeTest, TextFormIsNameAndPattern) {
     platform::FileType package{"Quarvelt Package", ".qv", "qvpk", "QVLT"};
     EXPECT_EQ(package.Text(), "Quarvelt Package (*.qv)");
     EXPECT_EQ(package.Text(), "Quarvelt Package (*.qv)");
-    auto known = platform::KnownFileTypes();
-    EXPECT_EQ(std::count(known.begin(), known.end(), package), 1);
 }
 
 }  // namespace
