@@ -9,28 +9,31 @@ namespace quarvelt {
 
 namespace {
 
+// A library file's name: the prefix, the library's number and the suffix.
+constexpr std::string_view kLibraryPrefix = "Library ";
+constexpr std::string_view kLibrarySuffix = ".lib";
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 // "Library " + digits + ".lib", the letters in any case.
 bool IsLibraryFileName(std::string_view name) {
-    constexpr std::string_view prefix = "Library ";
-    constexpr std::string_view suffix = ".lib";
-    if (name.size() <= prefix.size() + suffix.size() ||
-        !platform::EqualsIgnoringAsciiCase(name.substr(0, prefix.size()), prefix) ||
-        !platform::EqualsIgnoringAsciiCase(name.substr(name.size() - suffix.size()), suffix)) {
+    if (name.size() <= kLibraryPrefix.size() + kLibrarySuffix.size() ||
+        !platform::EqualsIgnoringAsciiCase(name.substr(0, kLibraryPrefix.size()), kLibraryPrefix) ||
+        !platform::EqualsIgnoringAsciiCase(name.substr(name.size() - kLibrarySuffix.size()),
+                                           kLibrarySuffix)) {
         return false;
     }
-    const std::string_view digits =
-        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::string_view digits = name.substr(
+        kLibraryPrefix.size(), name.size() - kLibraryPrefix.size() - kLibrarySuffix.size());
     return std::all_of(digits.begin(), digits.end(), IsDigit);
 }
 
 }  // namespace
 
 std::string LibraryFileName(int number) {
-    return "Library " + std::to_string(number) + ".lib";
+    return std::string(kLibraryPrefix) + std::to_string(number) + std::string(kLibrarySuffix);
 }
 
 bool IsLibraryFolderFile(const std::string& name) {
