@@ -282,9 +282,9 @@ void SimulateFullDisk(std::int64_t n, bool lasting);
 // The write-like calls since SimulateFullDisk was last called, failed ones included.
 std::int64_t WritesCounted();
 
-// A preset of the seam for folders on file systems of their own: while it is on,
-// LinkFile and the renames between two different folders fail with EXDEV, and the kernel
-// refuses every in-kernel copy and clone, as an older kernel does between file systems.
+// A preset of the seam for folders on file systems of their own: while it is on, the
+// renames between two different folders fail with EXDEV, and the kernel refuses every
+// in-kernel copy and clone, as an older kernel does between file systems.
 void SimulateSeparateFileSystems(bool separate);
 
 }  // namespace platform
