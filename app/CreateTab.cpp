@@ -1,11 +1,9 @@
 // The "Create" tab: the map pickers, the "Extra:" panels, "Create" and the run on the
 // worker thread. The window's settings and controls are in MainWindow.cpp.
 #include <array>
-#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "app/DescriptionControl.h"
 #include "app/ExtraControl.h"
@@ -61,20 +59,16 @@ std::string pathOf(const std::optional<FolderItem>& file) {
 }
 
 // The file of the library folder (a package, the master list or a library file) that
-// `destination` already is, however the path reaches it: files are compared by device
-// and inode, so a symbolic or a hard link to one counts as that file. Writing over it
-// would change what installed entries uninstall, or break the libraries.
+// `destination` already is, however the path reaches it: a symbolic or a hard link to one
+// counts as that file. Writing over it would change what installed entries uninstall, or
+// break the libraries.
 std::optional<FolderItem> libraryFileAt(const FolderItem& destination) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (!fs::exists(destination.Path(), error))
+    const platform::FileStatus chosen = platform::StatusAt(destination.Path());
+    if (chosen.kind == platform::FileStatus::Kind::None)
         return std::nullopt;
-    const FolderItem folder = LibraryFolder();
-    for (fs::directory_iterator entry(folder.Path(), error), end; !error && entry != end;
-         entry.increment(error)) {
-        std::error_code unreadable;
-        if (fs::equivalent(entry->path(), destination.Path(), unreadable))
-            return folder.Child(entry->path().filename().string());
+    for (const FolderItem& file : LibraryFolder().Children()) {
+        if (platform::StatusAt(file.Path()).IsSameFile(chosen))
+            return file;
     }
     return std::nullopt;
 }

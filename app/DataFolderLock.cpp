@@ -1,13 +1,11 @@
 #include "app/DataFolderLock.h"
 
+#include "engine/DataFolder.h"
+
 namespace quarvelt {
 
-platform::FolderItem DataFolderLock::File() {
-    return platform::ApplicationFolder().Child("Data").Child(".quarvelt.lock");
-}
-
 DataFolderLock::DataFolderLock() {
-    lock_ = platform::FileLock::OpenOrCreate(File(), why_);
+    lock_ = platform::FileLock::OpenOrCreate(DataFolderLockFile(), why_);
     if (!lock_) {
         return;
     }

@@ -3,16 +3,15 @@
 #include <memory>
 
 #include "platform/files/FileLock.h"
-#include "platform/files/FolderItem.h"
 
 namespace quarvelt {
 
 // Keeps a second copy of the program away from the Data folder while this one runs:
 // two copies installing into one map, or writing one library, would lose each other's
-// changes. The lock is the kernel's, an exclusive lock on the file "Data/.quarvelt.lock",
-// so it ends with its process however that ends, and what the file holds never matters.
-// Where no lock file can be had, nothing protects the Data folder: the program must not
-// run then. A file system that offers no locks at all counts as held.
+// changes. The lock is the kernel's, an exclusive lock on the file "Data/.quarvelt.lock"
+// (DataFolderLockFile), so it ends with its process however that ends, and what the file
+// holds never matters. Where no lock file can be had, nothing protects the Data folder:
+// the program must not run then. A file system that offers no locks at all counts as held.
 class DataFolderLock {
 public:
     enum class State {
@@ -28,9 +27,6 @@ public:
     State state() const { return state_; }
     // The system's error number of why the lock file cannot serve, such as EACCES.
     int error() const { return why_.error(); }
-
-    // The lock file, "Data/.quarvelt.lock" in the application's folder.
-    static platform::FolderItem File();
 
 private:
     std::unique_ptr<platform::FileLock> lock_;

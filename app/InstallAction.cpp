@@ -9,19 +9,9 @@
 
 namespace quarvelt {
 
-namespace {
-
-// How the alert names a library's maps folder: its path, or the stored path text while
-// that no longer resolves.
-std::string MapsFolderText(const Library& library) {
-    return library.address ? library.address->AbsolutePath() : library.stored_address();
-}
-
-}  // namespace
-
 void main::install_push_Action() {
-    const int li = library_popup->ListIndex();
-    if (li < 0 || static_cast<std::size_t>(li) >= libraries.size()) {
+    const int li = selectedLibrary();
+    if (li < 0) {
         return;
     }
     Library& library = libraries[static_cast<std::size_t>(li)];
@@ -34,7 +24,7 @@ void main::install_push_Action() {
         library.patches[index].applied ? InstallMode::Uninstalling : InstallMode::Installing;
 
     if (!library.address || !library.address->Exists()) {
-        Patch::errorbox("Could not find the folder: " + MapsFolderText(library));
+        Patch::errorbox("Could not find the folder: " + library.address_text());
         return;
     }
     const platform::FolderItem maps = *library.address;

@@ -138,6 +138,8 @@ public:
     void Event_Close() override;
 
 private:
+    // The index in `libraries` of the selected library, or -1 when none is selected.
+    int selectedLibrary() const;
     platform::MenuItem* menuItem(const char* name) const;
     void Layout();
     void CreateControls();

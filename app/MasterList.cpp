@@ -9,7 +9,9 @@ namespace quarvelt {
 
 namespace {
 
-constexpr const char* kMasterListName = "index.xml";
+// A library file's name: the prefix, the library's number and the suffix.
+constexpr std::string_view kLibraryPrefix = "Library ";
+constexpr std::string_view kLibrarySuffix = ".lib";
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -17,38 +19,25 @@ bool IsDigit(char c) {
 
 // "Library " + digits + ".lib", the letters in any case.
 bool IsLibraryFileName(std::string_view name) {
-    constexpr std::string_view prefix = "Library ";
-    constexpr std::string_view suffix = ".lib";
-    if (name.size() <= prefix.size() + suffix.size() ||
-        !platform::EqualsIgnoringAsciiCase(name.substr(0, prefix.size()), prefix) ||
-        !platform::EqualsIgnoringAsciiCase(name.substr(name.size() - suffix.size()), suffix)) {
+    if (name.size() <= kLibraryPrefix.size() + kLibrarySuffix.size() ||
+        !platform::EqualsIgnoringAsciiCase(name.substr(0, kLibraryPrefix.size()), kLibraryPrefix) ||
+        !platform::EqualsIgnoringAsciiCase(name.substr(name.size() - kLibrarySuffix.size()),
+                                           kLibrarySuffix)) {
         return false;
     }
-    const std::string_view digits =
-        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::string_view digits = name.substr(
+        kLibraryPrefix.size(), name.size() - kLibraryPrefix.size() - kLibrarySuffix.size());
     return std::all_of(digits.begin(), digits.end(), IsDigit);
 }
 
 }  // namespace
 
-platform::FolderItem LibraryFolder() {
-    return platform::ApplicationFolder().Child("Data").Child("Library");
-}
-
-platform::FolderItem MasterListFile() {
-    return LibraryFolder().Child(kMasterListName);
-}
-
-platform::FolderItem PackageFile(const std::string& filename) {
-    return LibraryFolder().Child(filename);
-}
-
 std::string LibraryFileName(int number) {
-    return "Library " + std::to_string(number) + ".lib";
+    return std::string(kLibraryPrefix) + std::to_string(number) + std::string(kLibrarySuffix);
 }
 
 bool IsLibraryFolderFile(const std::string& name) {
-    return platform::FolderItem::IsSameName(name, kMasterListName) || IsLibraryFileName(name);
+    return platform::FolderItem::IsSameName(name, MasterListName) || IsLibraryFileName(name);
 }
 
 MasterList::MasterList(platform::XmlDocument document, platform::FolderItem file)
@@ -85,7 +74,7 @@ std::vector<std::string> MasterList::LibraryFiles() const {
     std::vector<std::string> names = entryNames();
     std::erase_if(names, [](const std::string& name) {
         return !platform::FolderItem::IsPlainName(name) ||
-               platform::FolderItem::IsSameName(name, kMasterListName);
+               platform::FolderItem::IsSameName(name, MasterListName);
     });
     return names;
 }

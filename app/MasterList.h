@@ -4,18 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/DataFolder.h"
 #include "platform/files/FolderItem.h"
 #include "platform/files/Xml.h"
 
 namespace quarvelt {
-
-// "Data/Library" in the application's folder: the master list, every library file and
-// every package file, side by side. Reached afresh at every use.
-platform::FolderItem LibraryFolder();
-// The master list, "index.xml" in the library folder.
-platform::FolderItem MasterListFile();
-// The package file that a library entry names, in the library folder.
-platform::FolderItem PackageFile(const std::string& filename);
 
 // "Library " + number + ".lib".
 std::string LibraryFileName(int number);

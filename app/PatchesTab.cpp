@@ -31,12 +31,6 @@ std::optional<MasterList> LoadMasterList() {
     return list;
 }
 
-// The selected library's index, or -1 when none is selected.
-int SelectedLibrary(const main& window) {
-    const int index = window.library_popup->ListIndex();
-    return index < static_cast<int>(window.libraries.size()) ? index : -1;
-}
-
 bool HoldsRow(const Library& library, int row) {
     return row >= 0 && row < static_cast<int>(library.patches.size());
 }
@@ -58,8 +52,7 @@ void ClearRow(main& window) {
 void FillLibraryPopup(main& window) {
     window.library_popup->DeleteAllRows();
     for (const Library& library : window.libraries) {
-        window.library_popup->AddRow(library.address ? library.address->AbsolutePath()
-                                                     : library.stored_address());
+        window.library_popup->AddRow(library.address_text());
     }
 }
 
@@ -88,6 +81,12 @@ bool IsNoPackage(const std::vector<Library>& libraries, const std::string& fileN
 
 }  // namespace
 
+// Row i of the pop-up shows libraries[i].
+int main::selectedLibrary() const {
+    const int index = library_popup->ListIndex();
+    return index < static_cast<int>(libraries.size()) ? index : -1;
+}
+
 void main::load_libraries() {
     libraries.clear();
     const std::optional<MasterList> list = LoadMasterList();
@@ -113,7 +112,7 @@ void main::load_libraries() {
 }
 
 void main::library_popup_Change() {
-    const int index = SelectedLibrary(*this);
+    const int index = selectedLibrary();
     if (index >= 0) {
         update_patch_list(index);
     }
@@ -148,7 +147,7 @@ void main::new_lib_push_Action() {
 }
 
 void main::folder_lib_push_Action() {
-    const int index = SelectedLibrary(*this);
+    const int index = selectedLibrary();
     if (index < 0) {
         return;
     }
@@ -186,7 +185,7 @@ void main::update_patch_list(int index) {
 
 bool main::patch_list_CellClick(int row, [[maybe_unused]] int column, [[maybe_unused]] int x,
                                 [[maybe_unused]] int y) {
-    const int index = SelectedLibrary(*this);
+    const int index = selectedLibrary();
     if (index < 0 || !HoldsRow(libraries[index], row)) {
         ClearRow(*this);
         return true;
@@ -196,7 +195,7 @@ bool main::patch_list_CellClick(int row, [[maybe_unused]] int column, [[maybe_un
 }
 
 bool main::patch_list_KeyDown(const std::string& key) {
-    const int index = SelectedLibrary(*this);
+    const int index = selectedLibrary();
     if (index < 0) {
         ClearRow(*this);
         return true;
@@ -219,7 +218,7 @@ bool main::patch_list_KeyDown(const std::string& key) {
 // End, the page keys, typing. The display can then never describe another row than the
 // one the buttons act on.
 void main::patch_list_Change() {
-    const int index = SelectedLibrary(*this);
+    const int index = selectedLibrary();
     const int row = patch_list->ListIndex();
     if (index >= 0 && HoldsRow(libraries[index], row)) {
         ShowRow(*this, libraries[index].patches[row]);
@@ -229,7 +228,7 @@ void main::patch_list_Change() {
 }
 
 void main::add_push_Action() {
-    const int index = SelectedLibrary(*this);
+    const int index = selectedLibrary();
     if (index < 0) {
         return;
     }
@@ -283,7 +282,7 @@ void main::add_push_Action() {
 }
 
 void main::remove_push_Action() {
-    const int index = SelectedLibrary(*this);
+    const int index = selectedLibrary();
     const int row = patch_list->ListIndex();
     if (index < 0 || !HoldsRow(libraries[index], row)) {
         return;

@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/MenuBar1.h"
 #include "app/Pictures.h"
+#include "engine/DataFolder.h"
 #include "engine/FileTypes1.h"
 #include "engine/Patch.h"
 #include "engine/Status.h"
@@ -38,7 +39,7 @@ void showAlreadyRunning() {
 
 void showLockUnusable(const DataFolderLock& lock) {
     Patch::errorbox(WithReason(
-        "Could not lock the Data folder: " + DataFolderLock::File().AbsolutePath(), lock.error()));
+        "Could not lock the Data folder: " + DataFolderLockFile().AbsolutePath(), lock.error()));
 }
 
 }  // namespace

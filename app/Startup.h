@@ -9,7 +9,7 @@ namespace quarvelt {
 // in an alert and returns 0, before it reads anything.
 int Run();
 
-// Start-up: registers the file types, creates the application object with its menu bar,
+// Start-up: creates the file types, creates the application object with its menu bar,
 // opens the main window and runs the event loop until the application quits. An error
 // escaping any step goes to the application's unhandled-error routine. Returns the
 // event loop's exit code, or 1 when start-up failed before the loop ran.

@@ -12,6 +12,7 @@
 #include "app/ConflictChecks.h"
 #include "app/MasterList.h"
 #include "bench/ProgramFolder.h"
+#include "engine/ChangeRecord.h"
 #include "engine/Library.h"
 #include "engine/PackageHeader.h"
 
@@ -37,7 +38,7 @@ void put_int32(std::string& bytes, std::int32_t value) {
 std::string package_bytes(int index) {
     std::string name_field = "map" + std::to_string(index);
     name_field.resize(PackageHeader::NameFieldSize, '\0');
-    const std::int64_t section_size = RecordsPerSection * 12;
+    const std::int64_t section_size = RecordsPerSection * std::int64_t{RecordSize};
     auto header = LayOutPackage(name_field, 0, 0, {section_size, section_size, section_size});
     if (!header) {
         throw std::runtime_error("cannot lay out a benchmark package");
@@ -73,7 +74,7 @@ void make_packages(const platform::FolderItem& library_folder) {
 Library make_library(const BenchFolder& folder) {
     Library library;
     library.address = folder.folder();
-    library.my_file = quarvelt::LibraryFolder().Child("Library 1.lib");
+    library.my_file = LibraryFolder().Child("Library 1.lib");
     for (int index = 0; index < Packages; ++index) {
         library.patches.push_back(
             {package_name(index), index != 0, "", "map" + std::to_string(index)});
@@ -100,7 +101,7 @@ BenchCase secure_checks_case(const BenchFolder& folder) {
     const platform::FolderItem program = folder.file("secure-checks");
     auto library = [&] {
         ProgramFolder in(program);
-        make_packages(quarvelt::LibraryFolder());
+        make_packages(LibraryFolder());
         return std::make_shared<Library>(make_library(folder));
     }();
     auto went_on = std::make_shared<bool>(false);
@@ -112,7 +113,7 @@ BenchCase secure_checks_case(const BenchFolder& folder) {
     auto reference = [program] {
         ProgramFolder in(program);
         for (int index = 0; index < Packages; ++index) {
-            read_three_times(quarvelt::PackageFile(package_name(index)));
+            read_three_times(PackageFile(package_name(index)));
         }
     };
     auto check = [library, went_on] {

@@ -6,7 +6,6 @@
 #include <span>
 
 #include "engine/SectionReader.h"
-#include "platform/files/ByteOrder.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ void store(std::uint8_t* at, Word word) {
 constexpr std::uint32_t JoiningGap = 16 << 10;
 constexpr std::uint32_t LongestRun = 1 << 20;
 // The records written in one turn: one chunk of the section as it is read.
-constexpr std::uint32_t BatchRecords = SectionReader::ChunkBytes / SectionReader::RecordSize;
+constexpr std::uint32_t BatchRecords = SectionReader::ChunkBytes / RecordSize;
 // A section up to this size is read whole before its first write and kept while its
 // writes may be taken back: a package that fails to be read then has changed nothing, and
 // taking back needs no read of it. A call's four sections keep 64 MiB at most.
@@ -47,7 +46,7 @@ public:
     Records(std::span<const std::uint8_t> bytes, std::uint32_t first)
         : bytes_(bytes), first_(first) {}
 
-    std::size_t count() const { return bytes_.size() / SectionReader::RecordSize; }
+    std::size_t count() const { return bytes_.size() / RecordSize; }
     std::uint32_t first() const { return first_; }
     std::uint32_t end() const { return first_ + static_cast<std::uint32_t>(count()); }
     // The index in the section of the i-th record.
@@ -55,20 +54,15 @@ public:
 
     // The records [first, end), which lie among these.
     Records part(std::uint32_t first, std::uint32_t end) const {
-        constexpr std::size_t size = SectionReader::RecordSize;
-        return {bytes_.subspan((first - first_) * size, (end - first) * size), first};
+        return {bytes_.subspan((first - first_) * RecordSize, (end - first) * RecordSize), first};
     }
 
     // The file offset of the i-th record; a negative one names no place in the file.
-    std::int32_t offset(std::size_t i) const { return platform::DecodeInt32(at(i), true); }
-    Word value(std::size_t i, RecordValue which) const {
-        return load(at(i) + (which == RecordValue::New ? 4 : 8));
-    }
+    std::int32_t offset(std::size_t i) const { return RecordOffset(at(i)); }
+    Word value(std::size_t i, RecordValue which) const { return load(at(i) + ValueField(which)); }
 
 private:
-    const std::uint8_t* at(std::size_t i) const {
-        return bytes_.data() + i * SectionReader::RecordSize;
-    }
+    const std::uint8_t* at(std::size_t i) const { return bytes_.data() + i * RecordSize; }
 
     std::span<const std::uint8_t> bytes_;
     std::uint32_t first_;
@@ -168,8 +162,8 @@ public:
           original_length_(file.Length()) {}
 
     Status write() {
-        SectionReader reader(package_, section_, SectionReader::RecordSize);
-        if (reader.units() * static_cast<std::int64_t>(SectionReader::RecordSize) <= KeptSection) {
+        SectionReader reader(package_, section_, RecordSize);
+        if (reader.units() * static_cast<std::int64_t>(RecordSize) <= KeptSection) {
             return write_kept(reader);
         }
         std::uint32_t first = 0;
@@ -223,14 +217,14 @@ private:
 
     // Reads the whole section, then writes it batch by batch.
     Status write_kept(SectionReader& reader) {
-        kept_.reserve(static_cast<std::size_t>(reader.units()) * SectionReader::RecordSize);
+        kept_.reserve(static_cast<std::size_t>(reader.units()) * RecordSize);
         for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
             kept_.insert(kept_.end(), chunk.begin(), chunk.end());
         }
         if (Status read = read_status(reader); !read) {
             return read;
         }
-        auto count = static_cast<std::uint32_t>(kept_.size() / SectionReader::RecordSize);
+        auto count = static_cast<std::uint32_t>(kept_.size() / RecordSize);
         for (std::uint32_t first = 0; first < count; first += BatchRecords) {
             if (Status written = write_batch(kept(first, std::min(count, first + BatchRecords)));
                 !written) {
@@ -252,7 +246,7 @@ private:
         if (!kept_.empty()) {
             return kept(first, end);
         }
-        reader.emplace(package_, section_, SectionReader::RecordSize, first, end - first);
+        reader.emplace(package_, section_, RecordSize, first, end - first);
         Records records(reader->next(), first);
         return records.end() == end ? std::optional(records) : std::nullopt;
     }
@@ -637,7 +631,7 @@ bool RecordWriter::TakeBack() {
 Made<std::vector<std::int32_t>> RecordOffsets(platform::BinaryStream& package,
                                               const platform::FolderItem& package_file,
                                               PackageSection section) {
-    SectionReader reader(package, section, SectionReader::RecordSize);
+    SectionReader reader(package, section, RecordSize);
     std::vector<std::int32_t> offsets;
     offsets.reserve(static_cast<std::size_t>(reader.units()));
     for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {

@@ -4,13 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ChangeRecord.h"
 #include "engine/PackageHeader.h"
 #include "engine/Status.h"
 #include "platform/files/BinaryStream.h"
 #include "platform/files/InPlaceFile.h"
-
-// The change records of a package section: file offset, new value, old value.
-enum class RecordValue { New, Old };
 
 // Writes the new or the old values of one section's records into one file and can take
 // them back for as long as it lives: the file can get its bytes back also when a later

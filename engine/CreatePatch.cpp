@@ -6,6 +6,7 @@
 
 #include "engine/DifferenceBuilder.h"
 #include "engine/MapHeader.h"
+#include "engine/OpenForReading.h"
 #include "engine/PackageHeader.h"
 #include "engine/Patch.h"
 #include "platform/dialogs/DialogService.h"
@@ -50,15 +51,10 @@ Made<std::unique_ptr<BinaryStream>> open_input(const std::optional<FolderItem>& 
     if (!file) {
         return Status::Of(Failed::NotChosen, std::nullopt, role);
     }
-    platform::IoResult opened = platform::IoResult::Done();
-    auto stream = BinaryStream::Open(*file, false, &opened);
-    if (!stream) {
-        return Status::Of(Failed::Open, *file, opened);
-    }
-    if (stream->Length() > MaxInputLength) {
+    Made<std::unique_ptr<BinaryStream>> stream = OpenForReading(*file);
+    if (stream && (*stream)->Length() > MaxInputLength) {
         return Status::Of(Failed::InputTooLarge, *file);
     }
-    stream->LittleEndian = true;
     return stream;
 }
 
@@ -105,15 +101,13 @@ Made<std::vector<std::unique_ptr<platform::FileLock>>> lock_inputs(
 }
 
 Made<std::string> read_name_field(const FolderItem& map) {
-    platform::IoResult opened = platform::IoResult::Done();
-    auto stream = BinaryStream::Open(map, false, &opened);
+    Made<std::unique_ptr<BinaryStream>> stream = OpenForReading(map);
     if (!stream) {
-        return Status::Of(Failed::Open, map, opened);
+        return stream.status();
     }
-    stream->LittleEndian = true;
-    std::optional<std::string> field = ReadInternalNameField(*stream);
+    std::optional<std::string> field = ReadInternalNameField(**stream);
     // A header that could not be read is no header that is missing.
-    if (Status read = Status::Of(Failed::Read, map, stream->ReadResult()); !read) {
+    if (Status read = Status::Of(Failed::Read, map, (*stream)->ReadResult()); !read) {
         return read;
     }
     if (!field) {

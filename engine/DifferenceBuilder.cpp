@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/files/ByteOrder.h"
+#include "engine/ChangeRecord.h"
 #include "platform/threads/RunOnThreads.h"
 
 namespace {
@@ -15,17 +15,11 @@ namespace {
 constexpr std::size_t BlockBytes = 1 << 18;
 constexpr std::size_t PageBytes = 4096;
 constexpr std::size_t ChunkBytes = 64;
-constexpr std::size_t WordBytes = 4;
-constexpr std::size_t RecordBytes = 12;
 // Whole records, so that none straddles two blocks.
-constexpr std::size_t FirstBlockBytes = 4096 / RecordBytes * RecordBytes;
-constexpr std::size_t MaxBlockBytes = (1 << 20) / RecordBytes * RecordBytes;
+constexpr std::size_t FirstBlockBytes = 4096 / RecordSize * RecordSize;
+constexpr std::size_t MaxBlockBytes = (1 << 20) / RecordSize * RecordSize;
 // Beyond this the cores only wait for memory.
 constexpr unsigned MaxThreads = 16;
-
-std::int64_t round_up_to_word(std::int64_t length) {
-    return (length + 3) / 4 * 4;
-}
 
 // Appends records to blocks that double in size up to about 1 MiB: a range with few
 // records takes little memory, and one with many is never copied as it grows, since a
@@ -38,11 +32,8 @@ public:
             start_block();
         }
         std::size_t at = block_.size();
-        block_.resize(at + RecordBytes);
-        std::uint8_t* record = block_.data() + at;
-        platform::EncodeInt32(static_cast<std::int32_t>(offset), record, true);
-        std::memcpy(record + 4, new_word, WordBytes);
-        std::memcpy(record + 8, old_word, WordBytes);
+        block_.resize(at + RecordSize);
+        EncodeRecord(block_.data() + at, static_cast<std::int32_t>(offset), new_word, old_word);
     }
 
     std::int64_t size() const { return records_.Size() + static_cast<std::int64_t>(block_.size()); }
@@ -72,8 +63,8 @@ private:
 
 void compare_words(std::int64_t start, const std::uint8_t* modded, const std::uint8_t* unmodded,
                    std::size_t count, RecordOutput& output) {
-    for (std::size_t word = 0; word < count; word += WordBytes) {
-        if (std::memcmp(modded + word, unmodded + word, WordBytes) != 0) {
+    for (std::size_t word = 0; word < count; word += WordSize) {
+        if (std::memcmp(modded + word, unmodded + word, WordSize) != 0) {
             output.append(start + static_cast<std::int64_t>(word), modded + word, unmodded + word);
         }
     }
@@ -176,11 +167,11 @@ void compare_ranges(Walk& walk, std::atomic<std::size_t>& next_range) {
 std::optional<RecordSection> BuildDifferences(platform::BinaryStream& modded,
                                               platform::BinaryStream& unmodded,
                                               std::int64_t max_bytes, std::size_t range_bytes) {
-    if (range_bytes == 0 || range_bytes % WordBytes != 0) {
+    if (range_bytes == 0 || range_bytes % WordSize != 0) {
         throw std::invalid_argument(
             "BuildDifferences: ranges must be a positive multiple of 4 bytes");
     }
-    std::int64_t end = round_up_to_word(modded.Length());
+    std::int64_t end = WholeWords(modded.Length());
     auto range_length = static_cast<std::int64_t>(range_bytes);
     auto range_count = static_cast<std::size_t>((end + range_length - 1) / range_length);
     Walk walk{modded, unmodded, end, range_length, max_bytes, {}};

@@ -5,6 +5,7 @@
 #include "engine/ChangeRecords.h"
 #include "engine/MapBackup.h"
 #include "engine/MapContent.h"
+#include "engine/OpenForReading.h"
 #include "engine/PackageHeader.h"
 #include "engine/Patch.h"
 #include "platform/dialogs/DialogService.h"
@@ -29,15 +30,6 @@ struct OpenPackage {
     FolderItem map;
 };
 
-std::unique_ptr<BinaryStream> open_package_stream(const FolderItem& patchFile,
-                                                  platform::IoResult& why) {
-    auto stream = BinaryStream::Open(patchFile, false, &why);
-    if (stream) {
-        stream->LittleEndian = true;
-    }
-    return stream;
-}
-
 // The header of the package open as `stream`, or why it could not be read.
 Made<PackageHeader> read_header(BinaryStream& stream, const FolderItem& patchFile) {
     PackageHeader header = ReadPackageHeader(stream);
@@ -49,12 +41,11 @@ Made<PackageHeader> read_header(BinaryStream& stream, const FolderItem& patchFil
 
 // The common start of installing and uninstalling: the package read and its map found.
 Made<OpenPackage> open_package(const FolderItem& patchFile, const FolderItem& mapsFolder) {
-    platform::IoResult opened = platform::IoResult::Done();
-    auto stream = open_package_stream(patchFile, opened);
+    Made<std::unique_ptr<BinaryStream>> stream = OpenForReading(patchFile);
     if (!stream) {
-        return Status::Of(Failed::Open, patchFile, opened);
+        return stream.status();
     }
-    Made<PackageHeader> header = read_header(*stream, patchFile);
+    Made<PackageHeader> header = read_header(**stream, patchFile);
     if (!header) {
         return header.status();
     }
@@ -66,7 +57,7 @@ Made<OpenPackage> open_package(const FolderItem& patchFile, const FolderItem& ma
     if (!map.Exists()) {
         return Status::Of(Failed::MissingMap, map);
     }
-    return OpenPackage{std::move(stream), *header, map};
+    return OpenPackage{std::move(*stream), *header, map};
 }
 
 // The files one call writes. Each is locked before anything is written and stays locked
@@ -192,8 +183,8 @@ private:
     std::vector<std::unique_ptr<Target>> targets_;
 };
 
-// A section of records and the file it is written into.
-struct RecordSection {
+// A section of change records of the package and the file it is written into.
+struct SectionTarget {
     PackageSection section;
     FolderItem file;
     InPlaceFile* target;
@@ -223,7 +214,7 @@ public:
             // A cut "Replace" section would leave only part of the map.
             return Status::Of(Failed::Damaged, patch_file_);
         }
-        std::optional<RecordSection> main;
+        std::optional<SectionTarget> main;
         if (Status prepared = prepare_main(main); !prepared) {
             return prepared;
         }
@@ -269,14 +260,14 @@ private:
     bool replaces() const { return package_.header.patch_type == 1; }
     PackageSection main_section() const { return package_.header.section(ChangedFile::Map); }
 
-    Status prepare_main(std::optional<RecordSection>& main) {
+    Status prepare_main(std::optional<SectionTarget>& main) {
         const FolderItem& map = package_.map;
         switch (package_.header.patch_type) {
             case 0: {
                 InPlaceFile* target = nullptr;
                 Status opened = targets_.open_in_place(map, target);
                 if (opened) {
-                    main = RecordSection{main_section(), map, target};
+                    main = SectionTarget{main_section(), map, target};
                 }
                 return opened;
             }
@@ -410,7 +401,7 @@ private:
             }
         }
         BinaryStream& package = *package_.stream;
-        for (const RecordSection& s : sections_) {
+        for (const SectionTarget& s : sections_) {
             writers_.push_back(
                 std::make_unique<RecordWriter>(*s.target, s.file, package, patch_file_, s.section,
                                                installing() ? RecordValue::New : RecordValue::Old));
@@ -491,7 +482,7 @@ private:
     Direction direction_;
     Targets targets_;
     std::unique_ptr<FileLock> backups_lock_;
-    std::vector<RecordSection> sections_;  // in the order they are written
+    std::vector<SectionTarget> sections_;  // in the order they are written
     // The section of a "Replace" package for the map itself (the map "ui"): no file of its
     // own is written for it.
     PackageSection on_top_;
@@ -552,19 +543,18 @@ bool unapply(const FolderItem& patchFile, const FolderItem& mapsFolder, bool sho
 }
 
 Made<std::vector<std::int32_t>> return_offsets(const FolderItem& patchFile, ChangedFile kind) {
-    platform::IoResult opened = platform::IoResult::Done();
-    auto package = open_package_stream(patchFile, opened);
+    Made<std::unique_ptr<BinaryStream>> package = OpenForReading(patchFile);
     if (!package) {
         return std::vector<std::int32_t>{};
     }
-    Made<PackageHeader> header = read_header(*package, patchFile);
+    Made<PackageHeader> header = read_header(**package, patchFile);
     if (!header) {
         return header.status();
     }
     if (kind == ChangedFile::Map && header->patch_type != 0) {
         return std::vector<std::int32_t>{};
     }
-    return RecordOffsets(*package, patchFile, header->section(kind));
+    return RecordOffsets(**package, patchFile, header->section(kind));
 }
 
 }  // namespace Patch

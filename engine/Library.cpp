@@ -89,19 +89,22 @@ std::string PatchLine(const patch_class& entry) {
            (entry.applied ? "true" : "false") + "\" />";
 }
 
-// The first of the texts the library file would hold that no library file can hold (a
-// file name on disk may be any bytes), or none.
-std::optional<std::string> NoXmlText(const std::string& address,
-                                     const std::vector<patch_class>& patches) {
+// Refuses, naming the first of them, a text the library file would hold that no library
+// file can hold (a file name on disk may be any bytes).
+Status CheckXmlText(const FolderItem& file, const std::string& address,
+                    const std::vector<patch_class>& patches) {
+    const auto refused = [&file](const std::string& text) {
+        return Status::Of(Status::Failed::NoXmlText, file, text);
+    };
     if (!platform::IsXmlText(address)) {
-        return address;
+        return refused(address);
     }
     for (const patch_class& entry : patches) {
         if (!platform::IsXmlText(entry.filename)) {
-            return entry.filename;
+            return refused(entry.filename);
         }
     }
-    return std::nullopt;
+    return Status::Done();
 }
 
 }  // namespace
@@ -129,6 +132,10 @@ bool Library::load(const FolderItem& f) {
     return true;
 }
 
+std::string Library::address_text() const {
+    return address ? address->AbsolutePath() : stored_address_;
+}
+
 bool Library::write() {
     const Status written = write_file();
     if (!written) {
@@ -142,9 +149,9 @@ Status Library::write_file() const {
     if (!my_file) {
         return Status::Of(Failed::NoLibraryFile);
     }
-    const std::string addressText = address ? address->AbsolutePath() : stored_address_;
-    if (const std::optional<std::string> name = NoXmlText(addressText, patches)) {
-        return Status::Of(Failed::NoXmlText, *my_file, *name);
+    const std::string addressText = address_text();
+    if (Status writable = CheckXmlText(*my_file, addressText, patches); !writable) {
+        return writable;
     }
     platform::IoResult created = platform::IoResult::Done();
     const std::unique_ptr<platform::TextOutputStream> out =

@@ -29,8 +29,10 @@ public:
     // fails, leaving the old file as it was.
     [[nodiscard]] bool write();
 
-    // The stored maps folder path, written back unchanged while `address` is none.
-    const std::string& stored_address() const { return stored_address_; }
+    // The maps folder's path as the library file holds it: `address`'s absolute path, or,
+    // while `address` is none, the path text that `load` read, which is written back
+    // unchanged so that the library keeps its maps folder until the user chooses another.
+    std::string address_text() const;
 
 private:
     Status write_file() const;

@@ -3,6 +3,8 @@
 #include <cerrno>
 
 #include "engine/ChangeRecords.h"
+#include "engine/DataFolder.h"
+#include "engine/OpenForReading.h"
 #include "engine/SectionReader.h"
 #include "platform/files/PosixIo.h"
 
@@ -15,25 +17,21 @@ using Failed = Status::Failed;
 // The longest record read: a path, with room to spare.
 constexpr std::size_t LongestRecord = 1 << 16;
 
-FolderItem backups_folder() {
-    return platform::ApplicationFolder().Child("Data").Child("Backups");
-}
-
 // A library may name the backups folder itself as its maps folder; the map would then be
 // its own backup, and replacing it would lose the only unmodded copy.
 bool is_in_backups(const FolderItem& map) {
     return platform::StatusAt(map.Path().parent_path())
-        .IsSameFile(platform::StatusAt(backups_folder().Path()));
+        .IsSameFile(platform::StatusAt(BackupsFolder().Path()));
 }
 
 // The map's path as its record holds it, or none when no record can be read.
 std::optional<std::string> read_record(const FolderItem& map) {
-    auto stream = platform::BinaryStream::Open(RecordOf(map), false);
+    Made<std::unique_ptr<platform::BinaryStream>> stream = OpenForReading(RecordOf(map));
     if (!stream) {
         return std::nullopt;
     }
-    std::string text = stream->Read(LongestRecord);
-    if (stream->ReadError() || text.empty() || text.back() != '\n') {
+    std::string text = (*stream)->Read(LongestRecord);
+    if ((*stream)->ReadError() || text.empty() || text.back() != '\n') {
         return std::nullopt;  // cut short: a record is whole once it has its name
     }
     text.pop_back();
@@ -82,15 +80,15 @@ std::unique_ptr<AtomicFile> copy_of(const platform::FileLock& map_lock, const Fo
 }  // namespace
 
 FolderItem BackupOf(const FolderItem& map) {
-    return backups_folder().Child(map.Name());
+    return BackupsFolder().Child(map.Name());
 }
 
 FolderItem RecordOf(const FolderItem& map) {
-    return backups_folder().Child(map.Name() + ".origin");
+    return BackupsFolder().Child(map.Name() + ".origin");
 }
 
 Made<std::unique_ptr<platform::FileLock>> LockBackups(const FolderItem& map) {
-    FolderItem backups = backups_folder();
+    FolderItem backups = BackupsFolder();
     if (!backups.IsFolder()) {
         return Status::Of(Failed::MissingBackupsFolder, backups);
     }
@@ -170,10 +168,9 @@ Made<std::unique_ptr<AtomicFile>> WriteReplacement(platform::BinaryStream& packa
     if (!replacement) {
         return Status::Of(Failed::Write, map, written);
     }
-    SectionReader reader(package, section, SectionReader::WordSize);
+    SectionReader reader(package, section, WordSize);
     // A failure is kept, and PutOnDisk reports it.
-    static_cast<void>(
-        replacement->Allocate(reader.units() * static_cast<std::int64_t>(SectionReader::WordSize)));
+    static_cast<void>(replacement->Allocate(reader.units() * static_cast<std::int64_t>(WordSize)));
     for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
         replacement->Write(chunk.data(), chunk.size());
     }
@@ -207,7 +204,7 @@ Restored RestoreBackup(const FolderItem& map) {
     if (restored) {
         // Folders that cannot be synced still hold the new names.
         static_cast<void>(platform::SyncFolder(map.Path().parent_path()));
-        static_cast<void>(platform::SyncFolder(backups_folder().Path()));
+        static_cast<void>(platform::SyncFolder(BackupsFolder().Path()));
         RemoveStaleRecord(map);
         return {Status::Done()};
     }

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/OpenForReading.h"
 #include "engine/SectionReader.h"
-#include "platform/files/ByteOrder.h"
 
 namespace {
 
@@ -16,15 +16,6 @@ using platform::FolderItem;
 using Failed = Status::Failed;
 
 constexpr std::size_t Block = 1 << 20;
-
-Made<std::unique_ptr<BinaryStream>> open(const FolderItem& file) {
-    platform::IoResult opened = platform::IoResult::Done();
-    auto stream = BinaryStream::Open(file, false, &opened);
-    if (!stream) {
-        return Status::Of(Failed::Open, file, opened);
-    }
-    return stream;
-}
 
 // Four bytes that a record puts at an offset; `order` is its place in the section, so
 // that the later of two overlapping ones wins.
@@ -39,13 +30,14 @@ struct Placement {
 Made<std::vector<Placement>> placements_of(BinaryStream& package, const FolderItem& package_file,
                                            PackageSection section) {
     std::vector<Placement> placements;
-    SectionReader reader(package, section, SectionReader::RecordSize);
+    SectionReader reader(package, section, RecordSize);
     for (auto chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
-        for (std::size_t at = 0; at < chunk.size(); at += SectionReader::RecordSize) {
-            std::int32_t offset = platform::DecodeInt32(chunk.data() + at, true);
-            if (offset >= 0) {
+        for (std::size_t at = 0; at < chunk.size(); at += RecordSize) {
+            const std::uint8_t* record = chunk.data() + at;
+            if (std::int32_t offset = RecordOffset(record); offset >= 0) {
                 Placement placement{offset, placements.size(), {}};
-                std::memcpy(placement.bytes.data(), chunk.data() + at + 4, 4);
+                std::memcpy(placement.bytes.data(), record + ValueField(RecordValue::New),
+                            WordSize);
                 placements.push_back(placement);
             }
         }
@@ -95,12 +87,12 @@ Made<bool> HoldsReplacement(const FolderItem& map, BinaryStream& package,
             return placements.status();
         }
     }
-    Made<std::unique_ptr<BinaryStream>> stream = open(map);
+    Made<std::unique_ptr<BinaryStream>> stream = OpenForReading(map);
     if (!stream) {
         return stream.status();
     }
-    SectionReader reader(package, section, SectionReader::WordSize);
-    std::int64_t length = reader.units() * static_cast<std::int64_t>(SectionReader::WordSize);
+    SectionReader reader(package, section, WordSize);
+    std::int64_t length = reader.units() * static_cast<std::int64_t>(WordSize);
     for (const Placement& placement : *placements) {
         length = std::max(length, placement.offset + 4);
     }
@@ -137,11 +129,11 @@ Made<bool> HoldsReplacement(const FolderItem& map, BinaryStream& package,
 }
 
 Made<bool> HoldSameBytes(const FolderItem& a, const FolderItem& b) {
-    Made<std::unique_ptr<BinaryStream>> first = open(a);
+    Made<std::unique_ptr<BinaryStream>> first = OpenForReading(a);
     if (!first) {
         return first.status();
     }
-    Made<std::unique_ptr<BinaryStream>> second = open(b);
+    Made<std::unique_ptr<BinaryStream>> second = OpenForReading(b);
     if (!second) {
         return second.status();
     }

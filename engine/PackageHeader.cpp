@@ -8,11 +8,12 @@
 
 namespace {
 
-constexpr std::size_t FieldsRead = 4 + PackageHeader::NameFieldSize + 9 * 4;
+// Everything before the description's offset.
+constexpr std::size_t FieldsRead = PackageHeader::DescriptionOffsetField;
 
-// Each section's offset field; its size field follows it.
+// Each section's offset field; its size field follows it. They follow the patch type.
 constexpr std::size_t OffsetField(ChangedFile file) {
-    return 40 + 8 * PackageOrder(file);
+    return PackageHeader::PatchTypeField + 4 + 8 * PackageOrder(file);
 }
 
 std::int32_t field(const std::string& bytes, std::size_t offset) {
@@ -34,8 +35,8 @@ PackageHeader ReadPackageHeader(platform::BinaryStream& package) {
     bytes.resize(FieldsRead, '\0');
 
     PackageHeader header;
-    header.name_field = bytes.substr(4, PackageHeader::NameFieldSize);
-    header.patch_type = field(bytes, 36);
+    header.name_field = bytes.substr(PackageHeader::NameFieldOffset, PackageHeader::NameFieldSize);
+    header.patch_type = field(bytes, PackageHeader::PatchTypeField);
     for (ChangedFile file : ChangedFiles) {
         header.section(file) = {field(bytes, OffsetField(file)),
                                 field(bytes, OffsetField(file) + 4)};
@@ -77,7 +78,7 @@ std::optional<PackageHeader> LayOutPackage(
 std::string EncodePackageHeader(const PackageHeader& header) {
     std::string bytes = "head";
     bytes += header.name_field;
-    bytes.resize(4 + PackageHeader::NameFieldSize, '\0');
+    bytes.resize(PackageHeader::PatchTypeField, '\0');
     append(bytes, header.patch_type);
     for (const PackageSection& section : header.sections) {
         append(bytes, section.offset);

@@ -22,10 +22,15 @@ struct PackageSection {
     }
 };
 
-// The 80-byte header at the front of every patch package.
+// The 80-byte header at the front of every patch package: the tag "head", the name field,
+// ten Int32 (the patch type, an offset and a size for each section, the description's
+// offset) and the tag "foot".
 struct PackageHeader {
     static constexpr std::size_t Size = 80;
+    static constexpr std::size_t NameFieldOffset = 4;
     static constexpr std::size_t NameFieldSize = 32;
+    static constexpr std::size_t PatchTypeField = 36;
+    static constexpr std::size_t DescriptionOffsetField = 72;
 
     std::string name_field = std::string(NameFieldSize, '\0');
     std::int32_t patch_type = 0;  // 0 "Patch", 1 "Replace"

@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/OpenForReading.h"
+#include "engine/PackageHeader.h"
 #include "platform/files/BinaryStream.h"
 
 namespace {
 
 using platform::BinaryStream;
 
-constexpr std::int64_t kDescriptionOffsetField = 72;
-constexpr std::int64_t kMapNameStart = 4;
-// The name field is 32 bytes; its last byte (offset 35) never belongs to the name.
-constexpr std::size_t kMapNameMaxLength = 31;
+// The name field's last byte (offset 35) never belongs to the name.
+constexpr std::size_t kMapNameMaxLength = PackageHeader::NameFieldSize - 1;
 constexpr std::size_t kBlockSize = 4096;
 
 // The bytes from `start` up to, not including, the first 0 byte, the end of the
@@ -39,24 +39,23 @@ std::string ReadUpToZero(BinaryStream& stream, std::int64_t start, std::size_t m
 }  // namespace
 
 Made<PackageSummary> ReadPackageSummary(const platform::FolderItem& package) {
-    platform::IoResult opened = platform::IoResult::Done();
-    auto stream = BinaryStream::Open(package, false, &opened);
-    if (!stream) {
-        return Status::Of(Status::Failed::Open, package, opened);
+    Made<std::unique_ptr<BinaryStream>> opened = OpenForReading(package);
+    if (!opened) {
+        return opened.status();
     }
-    stream->LittleEndian = true;
-    stream->SetPosition(kDescriptionOffsetField);
-    const std::int32_t descriptionOffset = stream->ReadInt32();
+    BinaryStream& stream = **opened;
+    stream.SetPosition(PackageHeader::DescriptionOffsetField);
+    const std::int32_t descriptionOffset = stream.ReadInt32();
 
     // The name lies in the buffered block that holds the offset, so it is taken first: a
     // small package is read whole with one call, and a large one is not read at its start
     // again after the description.
     PackageSummary summary;
-    summary.target = ReadUpToZero(*stream, kMapNameStart, kMapNameMaxLength);
+    summary.target = ReadUpToZero(stream, PackageHeader::NameFieldOffset, kMapNameMaxLength);
     summary.description =
-        ReadUpToZero(*stream, descriptionOffset, std::numeric_limits<std::size_t>::max());
+        ReadUpToZero(stream, descriptionOffset, std::numeric_limits<std::size_t>::max());
     // Texts cut short by a failed read would pass for the package's own.
-    if (Status read = Status::Of(Status::Failed::Read, package, stream->ReadResult()); !read) {
+    if (Status read = Status::Of(Status::Failed::Read, package, stream.ReadResult()); !read) {
         return read;
     }
     return summary;

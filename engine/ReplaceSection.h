@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/ChangeRecord.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryStream.h"
 #include "platform/files/FolderItem.h"
@@ -17,7 +18,7 @@ public:
 
     const platform::FolderItem& File() const { return file_; }
     // The map's length at opening, rounded up to whole words.
-    std::int64_t Size() const { return (length_ + 3) / 4 * 4; }
+    std::int64_t Size() const { return WholeWords(length_); }
     // Appends the section to `package`; fails when the map could not be read, or no longer
     // held all its bytes.
     platform::IoResult CopyTo(platform::AtomicFile& package);

@@ -5,18 +5,17 @@
 #include <span>
 #include <vector>
 
+#include "engine/ChangeRecord.h"
 #include "engine/PackageHeader.h"
 #include "platform/files/BinaryStream.h"
 
-// Reads one section of a package in large chunks of whole units (12-byte change records
-// or 4-byte words). A section that claims more than the file holds (a damaged or cut
+// Reads one section of a package in large chunks of whole units (change records or words,
+// RecordSize or WordSize bytes). A section that claims more than the file holds (a damaged or cut
 // package) ends with the last whole unit inside the file. A read that fails, or finds
 // fewer bytes than the file held when it was opened, ends the section too, and result()
 // says so.
 class SectionReader {
 public:
-    static constexpr std::size_t RecordSize = 12;
-    static constexpr std::size_t WordSize = 4;
     // The largest chunk, a multiple of both unit sizes.
     static constexpr std::size_t ChunkBytes = 3 << 20;
 

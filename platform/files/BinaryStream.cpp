@@ -39,7 +39,6 @@ public:
                               {static_cast<const char*>(source), count});
     }
 
-    IoResult WriteResult() const override { return IoResult::Done(); }
     IoResult ReadResult() const override { return IoResult::Done(); }
     IoResult Close() override { return IoResult::Done(); }
 
@@ -91,14 +90,10 @@ bool BinaryStream::Eof() const {
 }
 
 std::int8_t BinaryStream::ReadInt8() {
-    return static_cast<std::int8_t>(ReadUInt8());
-}
-
-std::uint8_t BinaryStream::ReadUInt8() {
     std::uint8_t byte = 0;
     backend_->ReadAt(position_, &byte, 1);
     position_ += 1;
-    return byte;
+    return static_cast<std::int8_t>(byte);
 }
 
 std::int32_t BinaryStream::ReadInt32() {
@@ -127,10 +122,6 @@ std::size_t BinaryStream::ReadUnbuffered(std::int64_t position, void* destinatio
 }
 
 void BinaryStream::WriteInt8(std::int8_t value) {
-    WriteUInt8(static_cast<std::uint8_t>(value));
-}
-
-void BinaryStream::WriteUInt8(std::uint8_t value) {
     Write({reinterpret_cast<const char*>(&value), 1});
 }
 
@@ -151,14 +142,6 @@ bool BinaryStream::ReadError() const {
 
 IoResult BinaryStream::ReadResult() const {
     return backend_->ReadResult();
-}
-
-bool BinaryStream::WriteError() const {
-    return !backend_->WriteResult();
-}
-
-IoResult BinaryStream::WriteResult() const {
-    return backend_->WriteResult();
 }
 
 IoResult BinaryStream::Close() {

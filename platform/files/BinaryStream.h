@@ -47,7 +47,6 @@ public:
     bool Eof() const;
 
     std::int8_t ReadInt8();
-    std::uint8_t ReadUInt8();
     std::int32_t ReadInt32();
     // Reads up to `count` bytes; fewer at the end of the stream.
     std::string Read(std::size_t count);
@@ -61,7 +60,6 @@ public:
     std::size_t ReadUnbuffered(std::int64_t position, void* destination, std::size_t count);
 
     void WriteInt8(std::int8_t value);
-    void WriteUInt8(std::uint8_t value);
     void WriteInt32(std::int32_t value);
     void Write(std::string_view bytes);
 
@@ -71,10 +69,8 @@ public:
     // The first of those failures, with the system's error number (0 for a file that
     // shrank), or done.
     IoResult ReadResult() const;
-    // True once any write or flush has failed.
-    bool WriteError() const;
-    IoResult WriteResult() const;
-    // Flushes and closes; fails when anything written was lost. Idempotent.
+    // Flushes and closes; fails when any write or flush failed, so that something written
+    // was lost. Idempotent.
     IoResult Close();
 
     class Backend;

@@ -22,8 +22,6 @@ public:
                                        std::size_t count) = 0;
     // Writes at `position`; a gap between the end and `position` becomes zero bytes.
     virtual void WriteAt(std::int64_t position, const void* source, std::size_t count) = 0;
-    // The first write or flush that failed, or done.
-    virtual IoResult WriteResult() const = 0;
     // The first read that failed or found fewer bytes than the length promised, or done.
     virtual IoResult ReadResult() const = 0;
     // Flushes and releases what the backend holds; fails when anything written was lost.

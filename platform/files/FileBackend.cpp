@@ -19,7 +19,8 @@ std::unique_ptr<FileBackend> FileBackend::Open(const std::filesystem::path& path
         return nullptr;
     }
     bool writeable = (flags & O_ACCMODE) != O_RDONLY;
-    return std::unique_ptr<FileBackend>(new FileBackend(file.descriptor, file.length, writeable));
+    return std::unique_ptr<FileBackend>(
+        new FileBackend(file.descriptor, file.status.length, writeable));
 }
 
 FileBackend::FileBackend(int fd, std::int64_t length, bool writeable)

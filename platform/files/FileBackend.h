@@ -27,7 +27,6 @@ public:
     std::size_t ReadUnbuffered(std::int64_t position, void* destination,
                                std::size_t count) override;
     void WriteAt(std::int64_t position, const void* source, std::size_t count) override;
-    IoResult WriteResult() const override { return writeFailure_; }
     IoResult ReadResult() const override;
     IoResult Close() override;
 

@@ -35,7 +35,7 @@ std::unique_ptr<FileLock> FileLock::Open(const FolderItem& file, IoResult* why) 
         }
         return nullptr;
     }
-    return std::unique_ptr<FileLock>(new FileLock(opened.descriptor, opened.device, opened.inode));
+    return std::unique_ptr<FileLock>(new FileLock(opened.descriptor, opened.status));
 }
 
 std::unique_ptr<FileLock> FileLock::OpenFolder(const FolderItem& folder, IoResult* why) {
@@ -53,7 +53,7 @@ std::unique_ptr<FileLock> FileLock::OpenFolder(const FolderItem& folder, IoResul
         }
         return nullptr;
     }
-    return std::unique_ptr<FileLock>(new FileLock(fd, status.device, status.inode));
+    return std::unique_ptr<FileLock>(new FileLock(fd, status));
 }
 
 std::unique_ptr<FileLock> FileLock::OpenOrCreate(const FolderItem& file, IoResult& why) {
@@ -65,11 +65,10 @@ std::unique_ptr<FileLock> FileLock::OpenOrCreate(const FolderItem& file, IoResul
         return nullptr;
     }
     why = IoResult::Done();
-    return std::unique_ptr<FileLock>(new FileLock(opened.descriptor, opened.device, opened.inode));
+    return std::unique_ptr<FileLock>(new FileLock(opened.descriptor, opened.status));
 }
 
-FileLock::FileLock(int descriptor, dev_t device, ino_t inode)
-    : descriptor_(descriptor), device_(device), inode_(inode) {}
+FileLock::FileLock(int descriptor, const FileStatus& file) : descriptor_(descriptor), file_(file) {}
 
 // The lock may hold the last reference to a map that a rename replaced.
 FileLock::~FileLock() {
@@ -77,12 +76,11 @@ FileLock::~FileLock() {
 }
 
 bool FileLock::IsSameFile(const FileLock& other) const {
-    return device_ == other.device_ && inode_ == other.inode_;
+    return file_.IsSameFile(other.file_);
 }
 
 bool FileLock::IsFile(const FileStatus& status) const {
-    return status.kind != FileStatus::Kind::None && status.device == device_ &&
-           status.inode == inode_;
+    return file_.IsSameFile(status);
 }
 
 IoResult FileLock::Lock(LockKind kind) {

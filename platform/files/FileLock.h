@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 
 #include "platform/files/FolderItem.h"
@@ -37,7 +35,7 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // Whether both were opened on one file (one device and inode), under whatever names.
+    // Whether both were opened on one file, under whatever names.
     bool IsSameFile(const FileLock& other) const;
     // Whether `status` is the status of the file this lock was opened on.
     bool IsFile(const FileStatus& status) const;
@@ -52,11 +50,10 @@ public:
     IoResult Lock(LockKind kind = LockKind::Exclusive);
 
 private:
-    FileLock(int descriptor, dev_t device, ino_t inode);
+    FileLock(int descriptor, const FileStatus& file);
 
     int descriptor_;
-    dev_t device_;
-    ino_t inode_;
+    FileStatus file_;  // the file's status when it was opened, which says which file it is
 };
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -15,15 +14,8 @@ public:
     std::string MacType;
     std::string MacCreator;
 
-    // The text form, used as a dialog filter: "Name (*.ext)". Taking it registers the
-    // type with the platform's list of known types.
+    // The text form, used as a dialog filter: "Name (*.ext)".
     std::string Text() const;
-
-    bool operator==(const FileType& other) const = default;
 };
-
-// The types registered so far, in the order of their first registration; a type taken
-// again as text replaces the entry of the same name.
-std::vector<FileType> KnownFileTypes();
 
 }  // namespace platform

@@ -68,6 +68,18 @@ std::optional<FolderItem> FolderItem::Parent() const {
     return FolderItem(path_.parent_path());
 }
 
+std::vector<FolderItem> FolderItem::Children() const {
+    std::vector<std::string> names;
+    std::vector<FolderItem> children;
+    if (ListFolder(path_, names)) {
+        children.reserve(names.size());
+        for (const std::string& name : names) {
+            children.push_back(Child(name));
+        }
+    }
+    return children;
+}
+
 std::string FolderItem::Name() const {
     return path_.filename().string();
 }
@@ -103,7 +115,7 @@ IoResult FolderItem::CopyFileTo(const FolderItem& folder) const {
     IoResult copied = IoResult::Done();
     auto copy = AtomicFile::Create(folder.Child(Name()).Path(), &copied);
     if (copy) {
-        copy->CopyFrom(source.descriptor, 0, source.length);
+        copy->CopyFrom(source.descriptor, 0, source.status.length);
         copied = copy->Commit();
     }
     CloseFile(source.descriptor);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/PosixIo.h"
 
@@ -31,6 +32,9 @@ public:
     // for one can only keep a file or warn once more.
     static bool IsSameName(std::string_view a, std::string_view b);
     std::optional<FolderItem> Parent() const;
+    // The items directly inside this folder, in no particular order; none when it cannot
+    // be read.
+    std::vector<FolderItem> Children() const;
 
     std::string Name() const;
     // The platform's absolute path text; FromAbsolutePath turns it back into this item.

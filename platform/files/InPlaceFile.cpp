@@ -13,7 +13,7 @@ std::unique_ptr<InPlaceFile> InPlaceFile::Open(const FolderItem& file, IoResult*
         }
         return nullptr;
     }
-    return std::unique_ptr<InPlaceFile>(new InPlaceFile(opened.descriptor, opened.length));
+    return std::unique_ptr<InPlaceFile>(new InPlaceFile(opened.descriptor, opened.status.length));
 }
 
 std::unique_ptr<InPlaceFile> InPlaceFile::Adopt(int descriptor, std::int64_t length) {

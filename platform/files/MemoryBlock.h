@@ -16,8 +16,6 @@ public:
     bool LittleEndian = false;
 
     std::size_t Size() const { return bytes_.size(); }
-    // Grows (new bytes are 0) or shrinks the block.
-    void SetSize(std::size_t size) { bytes_.resize(size); }
 
     std::uint8_t* Data() { return bytes_.data(); }
     const std::uint8_t* Data() const { return bytes_.data(); }

@@ -1,5 +1,6 @@
 #include "platform/files/PosixIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -262,6 +264,27 @@ int sys_fcntl(int fd, int command, int argument) {
     return ::fcntl(fd, command, argument);
 }
 
+int sys_list(const char* folder, std::vector<std::string>& names) {
+    if (int error = seam.count(SystemCall::List).error) {
+        return failed_call(error);
+    }
+    DIR* listing = ::opendir(folder);
+    if (listing == nullptr) {
+        return -1;
+    }
+    names.clear();
+    errno = 0;
+    while (const struct dirent* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    int error = errno;  // 0 at the end of the list, set by a readdir that failed
+    ::closedir(listing);
+    return error == 0 ? 0 : failed_call(error);
+}
+
 int sys_linkat(const char* file, const char* name) {
     if (int error = seam.count(SystemCall::Link).error) {
         return failed_call(error);
@@ -464,8 +487,7 @@ OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags) {
         sys_close(fd);
         return {.result = IoResult::Failed(S_ISDIR(status.st_mode) ? EISDIR : 0)};
     }
-    return {fd, static_cast<std::int64_t>(status.st_size), status.st_dev, status.st_ino,
-            IoResult::Done()};
+    return {fd, status_from(status), IoResult::Done()};
 }
 
 int CreateNewFile(const std::filesystem::path& path, mode_t mode, IoResult& result) {
@@ -621,13 +643,6 @@ bool CannotClone(int error) {
            error == ENOTTY || error == ENOSYS;
 }
 
-IoResult LinkFile(const std::filesystem::path& file, const std::filesystem::path& name) {
-    if (on_separate_file_systems(file, name)) {
-        return IoResult::Failed(EXDEV);
-    }
-    return result_of(sys_linkat(file.c_str(), name.c_str()));
-}
-
 IoResult RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (on_separate_file_systems(from, to)) {
         return IoResult::Failed(EXDEV);
@@ -664,6 +679,10 @@ IoResult SyncFolder(const std::filesystem::path& folder) {
     IoResult synced = Sync(fd);
     sys_close(fd);
     return synced;
+}
+
+IoResult ListFolder(const std::filesystem::path& folder, std::vector<std::string>& names) {
+    return result_of(sys_list(folder.c_str(), names));
 }
 
 FileStatus StatusOf(int fd) {

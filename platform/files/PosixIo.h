@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 // The one place where the program calls the system for files: every open, read, write,
 // sync, truncation, allocation, copy, link, rename, removal, lock, status query and close
@@ -43,12 +45,29 @@ struct [[nodiscard]] Transferred {
     IoResult result = IoResult::Done();
 };
 
-struct OpenedFile {
-    int descriptor = -1;  // -1 when the file could not be opened; `result` says why
+// What the system says of a file: its kind, length, permissions and identity.
+struct FileStatus {
+    enum class Kind { None, Regular, Folder, SymbolicLink, Other };
+    Kind kind = Kind::None;  // None: nothing stands there, or it could not be asked
     std::int64_t length = 0;
-    // Which file it is, whatever name it was opened under.
+    mode_t mode = 0;  // the permission bits
+    nlink_t links = 0;
     dev_t device = 0;
     ino_t inode = 0;
+
+    // Whether both are the status of one file (one device and inode), under whatever names
+    // or links it was reached: the program's one test of "the same file". Never true when
+    // either names nothing.
+    bool IsSameFile(const FileStatus& other) const {
+        return kind != Kind::None && other.kind != Kind::None && device == other.device &&
+               inode == other.inode;
+    }
+};
+
+struct OpenedFile {
+    int descriptor = -1;  // -1 when the file could not be opened; `result` says why
+    // The open file's status: which file it is, whatever name it was opened under.
+    FileStatus status{};
     IoResult result = IoResult::Done();
 };
 
@@ -129,9 +148,6 @@ int CloneFile(int source, const std::filesystem::path& new_file, mode_t mode, Io
 // Whether `error`, from CloneFile, says that these files cannot share blocks at all.
 bool CannotClone(int error);
 
-// Gives the file at `file` (a symbolic link there is followed) the further name `name`:
-// a hard link. EXDEV when the two lie on different file systems.
-IoResult LinkFile(const std::filesystem::path& file, const std::filesystem::path& name);
 // Renames `from` to `to`, replacing a file there in one step. EXDEV when the two lie on
 // different file systems.
 IoResult RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
@@ -144,21 +160,10 @@ IoResult RemoveName(const std::filesystem::path& path);
 // Puts the folder's list of names on disk, so that a link, rename or removal in it
 // survives a power cut.
 IoResult SyncFolder(const std::filesystem::path& folder);
+// The names in the folder at `folder` (a symbolic link there is followed), in no
+// particular order, without "." and "..".
+IoResult ListFolder(const std::filesystem::path& folder, std::vector<std::string>& names);
 
-// What the system says of a file: its kind, length, permissions and identity.
-struct FileStatus {
-    enum class Kind { None, Regular, Folder, SymbolicLink, Other };
-    Kind kind = Kind::None;  // None: nothing stands there, or it could not be asked
-    std::int64_t length = 0;
-    mode_t mode = 0;  // the permission bits
-    nlink_t links = 0;
-    dev_t device = 0;
-    ino_t inode = 0;
-
-    bool IsSameFile(const FileStatus& other) const {
-        return kind != Kind::None && device == other.device && inode == other.inode;
-    }
-};
 // The status of the open file.
 FileStatus StatusOf(int fd);
 // The status of what `path` names; a symbolic link is followed, unless `follow_links` is
@@ -198,6 +203,7 @@ enum class SystemCall : unsigned {
     Status,     // fstat, stat, lstat, access
     Mode,       // fchmod
     Flags,      // fcntl F_DUPFD_CLOEXEC
+    List,       // opendir and its readdir calls, as one
     Writeback,  // sync_file_range
 };
 
@@ -245,11 +251,12 @@ void ClearInjectedFaults();
 std::int64_t CallsCounted(SystemCalls calls);
 
 // Every kind of system call of the file layer.
-constexpr SystemCalls AllCalls =
-    SystemCall::Open | SystemCall::Close | SystemCall::Read | SystemCall::Write | SystemCall::Sync |
-    SystemCall::Truncate | SystemCall::Allocate | SystemCall::Copy | SystemCall::Clone |
-    SystemCall::Link | SystemCall::Rename | SystemCall::Remove | SystemCall::Lock |
-    SystemCall::Status | SystemCall::Mode | SystemCall::Flags | SystemCall::Writeback;
+constexpr SystemCalls AllCalls = SystemCall::Open | SystemCall::Close | SystemCall::Read |
+                                 SystemCall::Write | SystemCall::Sync | SystemCall::Truncate |
+                                 SystemCall::Allocate | SystemCall::Copy | SystemCall::Clone |
+                                 SystemCall::Link | SystemCall::Rename | SystemCall::Remove |
+                                 SystemCall::Lock | SystemCall::Status | SystemCall::Mode |
+                                 SystemCall::Flags | SystemCall::List | SystemCall::Writeback;
 
 // Test seam: runs `hook` once, at the `nth` call of the kinds `calls` from now (1 is the
 // next one), just before that call is carried out; the calls that `hook` makes go through
@@ -275,9 +282,9 @@ void SimulateFullDisk(std::int64_t n, bool lasting);
 // The write-like calls since SimulateFullDisk was last called, failed ones included.
 std::int64_t WritesCounted();
 
-// A preset of the seam for folders on file systems of their own: while it is on,
-// LinkFile and the renames between two different folders fail with EXDEV, and the kernel
-// refuses every in-kernel copy and clone, as an older kernel does between file systems.
+// A preset of the seam for folders on file systems of their own: while it is on, the
+// renames between two different folders fail with EXDEV, and the kernel refuses every
+// in-kernel copy and clone, as an older kernel does between file systems.
 void SimulateSeparateFileSystems(bool separate);
 
 }  // namespace platform

@@ -53,10 +53,6 @@ TextOutputStream::TextOutputStream(std::unique_ptr<Impl> impl) : impl_(std::move
 
 TextOutputStream::~TextOutputStream() = default;
 
-void TextOutputStream::Write(std::string_view text) {
-    impl_->Write(text);
-}
-
 void TextOutputStream::WriteLine(std::string_view text) {
     impl_->Write(text);
     impl_->Write(EndOfLine);

@@ -23,7 +23,7 @@ public:
                                                                   IoResult* why = nullptr);
     ~TextOutputStream();  // discards the text unless Close() succeeded
 
-    void Write(std::string_view text);
+    // Writes `text` and the platform's line ending.
     void WriteLine(std::string_view text);
     // Writes everything out and replaces the target.
     IoResult Close();

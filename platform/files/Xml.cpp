@@ -178,8 +178,6 @@ XmlNode XmlNode::AppendChild(const XmlNode& child) {
     return XmlNode(Node(node_).append_move(Node(child.node_)).internal_object());
 }
 
-XmlDocument::XmlDocument() : XmlDocument(std::make_unique<pugi::xml_document>()) {}
-
 XmlDocument::XmlDocument(std::unique_ptr<pugi::xml_document> document)
     : document_(std::move(document)) {}
 
@@ -243,11 +241,6 @@ XmlNode XmlDocument::CreateElement(const std::string& name) {
         holder_ = document_->append_child(pugi::node_element).internal_object();
     }
     return XmlNode(Node(holder_).append_child(name.c_str()).internal_object());
-}
-
-XmlNode XmlDocument::AppendChild(const XmlNode& child) {
-    structureGeneration.fetch_add(1, std::memory_order_relaxed);
-    return XmlNode(document_->append_move(Node(child.node_)).internal_object());
 }
 
 }  // namespace platform

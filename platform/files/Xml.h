@@ -57,7 +57,6 @@ private:
 
 class XmlDocument {
 public:
-    XmlDocument();
     ~XmlDocument();
     XmlDocument(XmlDocument&&) noexcept;
     XmlDocument& operator=(XmlDocument&&) noexcept;
@@ -72,9 +71,8 @@ public:
     // The root element; check HasRoot() first on a document that may be empty.
     bool HasRoot() const;
     XmlNode DocumentElement() const;
-    // A new element of this document, placed nowhere until it is appended.
+    // A new element of this document, placed nowhere until it is appended to a node.
     XmlNode CreateElement(const std::string& name);
-    XmlNode AppendChild(const XmlNode& child);
 
 private:
     explicit XmlDocument(std::unique_ptr<pugi::xml_document> document);

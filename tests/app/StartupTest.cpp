@@ -31,6 +31,7 @@
 #include "app/MenuBar1.h"
 #include "app/Pictures.h"
 #include "app/Startup.h"
+#include "engine/DataFolder.h"
 #include "platform/dialogs/ScriptedDialogService.h"
 #include "platform/files/FolderItem.h"
 #include "platform/files/TextOutputStream.h"
@@ -340,7 +341,7 @@ RunOutcome runAndClose() {
 
 // The one alert of a run that would not start without a lock.
 std::string lockAlert(int reason) {
-    return "Could not lock the Data folder: " + DataFolderLock::File().AbsolutePath() +
+    return "Could not lock the Data folder: " + DataFolderLockFile().AbsolutePath() +
            platform::EndOfLine + std::generic_category().message(reason);
 }
 
@@ -377,7 +378,7 @@ struct LockScene {
     explicit LockScene(FolderItem folder) : data(std::move(folder)) {}
 
     FolderItem data;
-    FolderItem lock = DataFolderLock::File();
+    FolderItem lock = DataFolderLockFile();
     std::optional<testing_support::FifoGuard> fifo;
     std::optional<testing_support::WriteProtection> protectedFile;
     std::optional<testing_support::WriteProtection> protectedData;
@@ -554,7 +555,7 @@ TEST_F(Startup, ASecondCopyOnlySaysThatTheFirstRunsAndEndsWithZero) {
 TEST_F(Startup, ACopyThatWasKilledLeavesNothingThatKeepsTheNextFromRunning) {
     OtherCopy crashed;
     crashed.Kill();
-    ASSERT_TRUE(DataFolderLock::File().Exists()) << "its lock file stays";
+    ASSERT_TRUE(DataFolderLockFile().Exists()) << "its lock file stays";
 
     const RunOutcome outcome = runAndClose();
 

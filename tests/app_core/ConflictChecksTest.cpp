@@ -48,12 +48,12 @@ public:
             map(name, AuxiliaryOriginal);
         }
         library.address = maps;
-        library.my_file = quarvelt::LibraryFolder().Child("Library 1.lib");
+        library.my_file = LibraryFolder().Child("Library 1.lib");
     }
 
     // Makes the package through the engine, installs it when it is applied and lists it.
     void add(const Entry& entry) {
-        FolderItem package = quarvelt::PackageFile(entry.file);
+        FolderItem package = PackageFile(entry.file);
         make_package(work, package,
                      {entry.map, 5000 + static_cast<std::int32_t>(library.patches.size()),
                       entry.bitmaps, entry.sounds, entry.ui, entry.replace});
@@ -402,7 +402,7 @@ TEST_F(ConflictChecksTest, APackageThatCannotBeReadEndsTheAction) {
         EXPECT_FALSE(run(0, true));
         platform::ClearInjectedFaults();
         EXPECT_EQ(shown(), std::vector<std::string>{"error: Could not read the file: " +
-                                                    quarvelt::PackageFile(unread).AbsolutePath() +
+                                                    PackageFile(unread).AbsolutePath() +
                                                     "\nInput/output error"});
         EXPECT_EQ(flags(), (std::vector<bool>{false, true, true}));
     }

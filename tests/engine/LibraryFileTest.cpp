@@ -221,7 +221,7 @@ TEST_F(LibraryFile, UnresolvedAddressIsNoneAndWrittenBackUnchanged) {
 
     Library library = Loaded();
     EXPECT_FALSE(library.address.has_value());
-    EXPECT_EQ(library.stored_address(), gone);
+    EXPECT_EQ(library.address_text(), gone);
 
     const std::string before = readFile(file);
     ASSERT_TRUE(library.write());
@@ -237,7 +237,7 @@ TEST_F(LibraryFile, MissingTargetElementTakesTheFirstPatchAsTarget) {
     Library library = Loaded();
 
     EXPECT_FALSE(library.address.has_value());
-    EXPECT_EQ(library.stored_address(), "");
+    EXPECT_EQ(library.address_text(), "");
     ASSERT_EQ(library.patches.size(), 1u);
     EXPECT_EQ(library.patches[0].filename, "b.qv");
 }

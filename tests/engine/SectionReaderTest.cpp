@@ -39,8 +39,8 @@ TEST(SectionReaderTest, ASectionCountsOnlyTheWholeUnitsThatLieInTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.section.offset << ", " << c.section.size);
-        EXPECT_EQ(SectionReader(*stream, c.section, SectionReader::RecordSize).units(), c.records);
-        EXPECT_EQ(SectionReader(*stream, c.section, SectionReader::WordSize).units(), c.words);
+        EXPECT_EQ(SectionReader(*stream, c.section, RecordSize).units(), c.records);
+        EXPECT_EQ(SectionReader(*stream, c.section, WordSize).units(), c.words);
     }
 
     const Made<std::vector<std::int32_t>> offsets = RecordOffsets(*stream, package, {80, kClaim});
@@ -57,7 +57,7 @@ TEST(SectionReaderTest, AFailedReadEndsTheSectionAndIsReported) {
     testing_support::writeFile(package, std::string(80, '\0') + std::string(12 << 20, 'r'));
     const std::unique_ptr<BinaryStream> stream = BinaryStream::Open(package, false);
     ASSERT_TRUE(stream);
-    SectionReader reader(*stream, {80, 12 << 20}, SectionReader::RecordSize);
+    SectionReader reader(*stream, {80, 12 << 20}, RecordSize);
     EXPECT_EQ(reader.next().size(), std::size_t{3} << 20);
     platform::InjectFault({platform::SystemCall::Read, 1, EIO});
     EXPECT_TRUE(reader.next().empty());

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "platform/files/FileType.h"
 #include "platform/files/FolderItem.h"
@@ -43,6 +46,23 @@ TEST_F(FolderItemTest, NamesParentsAndChildren) {
     EXPECT_TRUE(maps.IsFolder());
     EXPECT_FALSE(map.IsFolder());
     EXPECT_FALSE(FolderItem("/").Parent());
+}
+
+// The items of a folder, whatever they are; a folder that cannot be listed has none.
+TEST_F(FolderItemTest, ChildrenAreEveryItemOfTheFolder) {
+    writeFile(map, "bytes");
+    temp.makeFolder("maps/sub");
+    std::filesystem::create_symlink("a.map", maps.Child("link.map").Path());
+    std::vector<FolderItem> children = maps.Children();
+    std::sort(children.begin(), children.end(),
+              [](const FolderItem& a, const FolderItem& b) { return a.Name() < b.Name(); });
+    EXPECT_EQ(children, (std::vector<FolderItem>{map, maps.Child("link.map"), maps.Child("sub")}));
+
+    EXPECT_TRUE(temp.child("missing").Children().empty());
+    EXPECT_TRUE(map.Children().empty());
+    platform::InjectFault({platform::SystemCall::List, 1, EIO});
+    EXPECT_TRUE(maps.Children().empty());
+    platform::ClearInjectedFaults();
 }
 
 TEST_F(FolderItemTest, CopyFileToReplacesTheFileOfTheSameName) {
@@ -105,12 +125,10 @@ TEST(FolderItemNameTest, APlainNameHoldsNoSlashAndIsNoStep) {
     }
 }
 
-TEST(FileTypeTest, TextFormRegistersTheType) {
+TEST(FileTypeTest, TextFormIsNameAndPattern) {
     platform::FileType package{"Quarvelt Package", ".qv", "qvpk", "QVLT"};
     EXPECT_EQ(package.Text(), "Quarvelt Package (*.qv)");
     EXPECT_EQ(package.Text(), "Quarvelt Package (*.qv)");
-    auto known = platform::KnownFileTypes();
-    EXPECT_EQ(std::count(known.begin(), known.end(), package), 1);
 }
 
 }  // namespace

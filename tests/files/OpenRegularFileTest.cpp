@@ -55,7 +55,7 @@ TEST(OpenRegularFileTest, TheDescriptorIsCloseOnExecAndKnowsTheLength) {
     testing_support::writeFile(temp.child("a"), "bytes");
     const platform::OpenedFile opened = platform::OpenRegularFile(temp.child("a").Path(), O_RDONLY);
     ASSERT_GE(opened.descriptor, 0);
-    EXPECT_EQ(opened.length, 5);
+    EXPECT_EQ(opened.status.length, 5);
     EXPECT_NE(::fcntl(opened.descriptor, F_GETFD) & FD_CLOEXEC, 0);
     ::close(opened.descriptor);
 }

@@ -25,13 +25,12 @@ TEST_F(TextOutputStreamTest, CloseReplacesTheFileAndLeavesNothingElse) {
     auto stream = TextOutputStream::Create(file);
     ASSERT_NE(stream, nullptr);
     stream->WriteLine("<library>");
-    stream->Write("a");
     stream->WriteLine("b");
     EXPECT_EQ(readFile(file), "old content that is longer");
     EXPECT_TRUE(stream->Close());
-    EXPECT_EQ(readFile(file), "<library>\nab\n");
+    EXPECT_EQ(readFile(file), "<library>\nb\n");
     stream.reset();
-    EXPECT_EQ(readFile(file), "<library>\nab\n");
+    EXPECT_EQ(readFile(file), "<library>\nb\n");
     EXPECT_EQ(entriesIn(temp.item()), 1u);
 }
 

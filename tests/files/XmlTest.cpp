@@ -90,23 +90,13 @@ TEST_F(XmlTest, ChildrenByIndexFollowAppendsThroughOtherHandles) {
     EXPECT_EQ(root.Child(2).Name(), "c");
 }
 
-TEST_F(XmlTest, NewDocumentGetsItsRootAndAFailedSaveKeepsTheOldFile) {
-    XmlDocument document;
-    EXPECT_FALSE(document.HasRoot());
-    XmlNode root = document.CreateElement("list");
-    EXPECT_FALSE(document.HasRoot());
-    document.AppendChild(root);
-    ASSERT_TRUE(document.HasRoot());
-    EXPECT_EQ(document.DocumentElement().Name(), "list");
-    EXPECT_EQ(document.DocumentElement().ChildCount(), 0);
-
-    ASSERT_TRUE(document.Save(file));
-    auto reloaded = XmlDocument::Load(file);
-    ASSERT_TRUE(reloaded);
-    EXPECT_EQ(reloaded->DocumentElement().Name(), "list");
-
-    EXPECT_FALSE(document.Save(temp.child("missing").Child("index.xml")));
-    EXPECT_FALSE(document.Save(temp.makeFolder("folder")));
+TEST_F(XmlTest, ASaveWhereNoFileCanBeWrittenFails) {
+    writeFile(file, "<list/>");
+    auto document = XmlDocument::Load(file);
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(document->Save(temp.child("missing").Child("index.xml")));
+    EXPECT_FALSE(document->Save(temp.makeFolder("folder")));
+    EXPECT_EQ(readFile(file), "<list/>");
 }
 
 // Whatever the program writes into an XML file must load again.
