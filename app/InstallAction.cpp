@@ -10,15 +10,11 @@
 namespace quarvelt {
 
 void main::install_push_Action() {
-    const int li = selectedLibrary();
-    if (li < 0) {
+    const int pi = selectedPatch();
+    if (pi < 0) {
         return;
     }
-    Library& library = libraries[static_cast<std::size_t>(li)];
-    const int pi = patch_list->ListIndex();
-    if (pi < 0 || static_cast<std::size_t>(pi) >= library.patches.size()) {
-        return;
-    }
+    Library& library = libraries[static_cast<std::size_t>(selectedLibrary())];
     const auto index = static_cast<std::size_t>(pi);
     const InstallMode mode =
         library.patches[index].applied ? InstallMode::Uninstalling : InstallMode::Installing;

@@ -140,6 +140,9 @@ public:
 private:
     // The index in `libraries` of the selected library, or -1 when none is selected.
     int selectedLibrary() const;
+    // The selected row of `patch_list`, an index into the selected library's patches, or
+    // -1 when no library or no row of it is selected.
+    int selectedPatch() const;
     platform::MenuItem* menuItem(const char* name) const;
     void Layout();
     void CreateControls();

@@ -87,6 +87,13 @@ int main::selectedLibrary() const {
     return index < static_cast<int>(libraries.size()) ? index : -1;
 }
 
+// Row r of the list shows patches[r] of the selected library.
+int main::selectedPatch() const {
+    const int index = selectedLibrary();
+    const int row = patch_list->ListIndex();
+    return index >= 0 && HoldsRow(libraries[index], row) ? row : -1;
+}
+
 void main::load_libraries() {
     libraries.clear();
     const std::optional<MasterList> list = LoadMasterList();
@@ -218,10 +225,8 @@ bool main::patch_list_KeyDown(const std::string& key) {
 // End, the page keys, typing. The display can then never describe another row than the
 // one the buttons act on.
 void main::patch_list_Change() {
-    const int index = selectedLibrary();
-    const int row = patch_list->ListIndex();
-    if (index >= 0 && HoldsRow(libraries[index], row)) {
-        ShowRow(*this, libraries[index].patches[row]);
+    if (const int row = selectedPatch(); row >= 0) {
+        ShowRow(*this, libraries[selectedLibrary()].patches[row]);
     } else {
         ClearRow(*this);
     }
@@ -282,11 +287,11 @@ void main::add_push_Action() {
 }
 
 void main::remove_push_Action() {
-    const int index = selectedLibrary();
-    const int row = patch_list->ListIndex();
-    if (index < 0 || !HoldsRow(libraries[index], row)) {
+    const int row = selectedPatch();
+    if (row < 0) {
         return;
     }
+    const int index = selectedLibrary();
     std::vector<patch_class>& patches = libraries[index].patches;
     if (patches[row].applied) {
         Patch::errorbox("The patch " + patches[row].filename +
